@@ -1,0 +1,21 @@
+// The driver's resident face: the host's software interrupt and the two far
+// entries.  Each takes and gives the host's registers in a register pack; the
+// platform's entry stubs load and store the real registers around the call.
+#ifndef KAVIX_CORE_SBINTR_H
+#define KAVIX_CORE_SBINTR_H
+
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+extern uint8_t ptsrname[17];  // length-prefixed copy of the name
+extern int16_t rxmode;        // receive mode from function 3
+
+// Signature at offset 2 of the interrupt entry, 11 bytes, no terminator.
+extern const char kavix_signature[11];
+
+void mainproc(REGPACK *r);   // dispatcher, function code in AH
+void GET_PIXEL(REGPACK *r);
+void PUT_PIXEL(REGPACK *r);
+
+#endif

@@ -1,0 +1,16 @@
+// Receive and transmit session control, called from the host's functions.
+#ifndef KAVIX_DSP_SESSION_H
+#define KAVIX_DSP_SESSION_H
+
+#include <stdint.h>
+
+extern int32_t datarate10;  // host data rate, tenths of values per second
+extern int32_t txphase;     // carrier phase, 1/10000 degree
+extern int32_t txphase1;    // transmit pacing accumulator
+
+uint16_t initsbforrx(uint16_t rate);
+uint16_t initsbfortx(uint16_t rate);
+void setrxmode(void);
+void closesb(void);
+
+#endif

@@ -1,0 +1,153 @@
+// The simulated PC: what the tests use to build a machine, drive its clock,
+// feed the card's input, read what came out and look at every port access.
+// The driver itself only sees platform/platform.h; this header is for tests.
+//
+// One machine per process.  Tests run one per process under CTest, so each
+// starts with the driver's load-time globals, like a freshly loaded driver.
+#ifndef KAVIX_PLATFORM_SIM_SIM_H
+#define KAVIX_PLATFORM_SIM_SIM_H
+
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace sim {
+
+// --- the machine ----------------------------------------------------------
+
+enum DspVersion { DSP_NONE, DSP_105, DSP_200, DSP_302, DSP_405 };
+
+struct Card {
+    DspVersion version = DSP_405;
+    uint16_t base = 0x220;
+    uint8_t irq = 5;
+    uint8_t dma8 = 1;
+    uint8_t dma16 = 5;
+};
+
+struct Faults {
+    bool write_never_ready = false;  // DSP write status bit 7 stuck at 1
+    bool read_never_ready = false;   // DSP poll bit 7 never set
+    // Which byte after a reset is 0xAA: 1 = the first (a healthy card),
+    // n = n - 1 other bytes come first, 0 = the 0xAA never comes.
+    int reset_aa_at = 1;
+    int version_major = -1;  // >= 0: the DSP reports this version instead
+    int version_minor = -1;
+};
+
+// Power on: 1 MB of zeroed memory, a vector table whose entries all lead to
+// a harmless IRET, both 8259s with every line masked but the cascade, both
+// 8237s with every channel masked, the card of `card`, the serial port's
+// registers, the DOS memory chain, the sample clock at 0.
+void power_on(const Card &card = Card());
+void set_faults(const Faults &f);
+
+// --- memory ----------------------------------------------------------------
+
+uint8_t *memory();  // 1 MB, linear addresses
+uint8_t peekb(uint32_t linear);
+void pokeb(uint32_t linear, uint8_t v);
+uint16_t peekw(uint32_t linear);
+void pokew(uint32_t linear, uint16_t v);
+void poke_bytes(uint32_t linear, const void *bytes, size_t n);
+
+// The driver's program: its PSP (= data segment), memory control block one
+// paragraph below (block size at offset 3) and environment block.
+uint16_t driver_psp();
+uint16_t driver_env_segment();
+
+// Moves the driver's 16000-byte transfer storage to this linear address
+// (the DMA sees it there, far_from_near(mem_8) names it).  Default: inside
+// the driver's segment, as on DOS.
+void place_storage(uint32_t linear);
+
+// Free conventional memory, in paragraphs, as MEM would count it.
+uint32_t free_paragraphs();
+
+// --- code at an address ----------------------------------------------------
+
+// Host-side code that runs when a vector leading to `at` is raised or `at` is
+// far-called.  Optional bytes are written at `at` (an entry's first bytes,
+// such as the short jump and signature of a resident driver).
+typedef std::function<void(REGPACK &)> Code;
+void plant(farptr at, Code code, const void *bytes = nullptr, size_t n = 0);
+
+// Software interrupt as a program would raise it: IF is clear while the
+// handler runs and restored afterwards.
+void raise(uint8_t vector, REGPACK &r);
+// Far call into an entry such as GET_PIXEL.
+void far_call(farptr entry, REGPACK &r);
+
+// --- the clock and the card ------------------------------------------------
+
+// Advances the card's sample clock: each sample moves the running DMA
+// transfer by one sample, a finished block raises the card's interrupt,
+// which (line unmasked, IF set) runs the driver's handler there and then.
+void run(uint64_t samples);
+uint64_t now();  // samples since power on
+
+// The audio at the card's input: sample n (counted from power on) as a
+// signed 16-bit value; 8-bit transfers take (s >> 8) + 128.
+void set_input(std::function<int16_t(uint64_t)> source);
+// What the card played, in order, one entry per sample transferred.
+const std::vector<int16_t> &played16();
+const std::vector<uint8_t> &played8();
+
+// Every byte written to the DSP's write port (commands and data), in order.
+const std::vector<uint8_t> &dsp_bytes();
+void clear_dsp_bytes();
+
+// A card interrupt with mixer register 82h reading `reg82` (0 and 3 are the
+// spurious cases); delivered like a real one.
+void spurious_interrupt(uint8_t reg82);
+
+// --- ports and controllers -------------------------------------------------
+
+struct PortAccess {
+    uint16_t port;
+    uint8_t value;
+    bool write;
+    uint64_t time;  // sample clock at the access
+};
+const std::vector<PortAccess> &port_trace();
+void clear_port_trace();
+// Only the writes to one port, in order.
+std::vector<uint8_t> writes_to(uint16_t port);
+
+uint8_t pic_mask(int controller);  // 0 master (21h), 1 slave (A1h)
+int eoi_count(int controller);     // non-specific EOIs received
+bool interrupts_enabled();         // the IF flag
+
+// The serial port register that carries the keying line (base + 4).
+uint8_t modem_control(uint16_t serial_base);
+void add_serial_port(uint16_t serial_base);  // COM1 3F8h is always there
+
+// Problems a real machine would notice, one line each (a DMA channel used
+// while masked, a transfer started without address and count, a block
+// interrupt never acknowledged, an end of interrupt never sent, ...).
+const std::vector<std::string> &hardware_complaints();
+
+// --- running the program ---------------------------------------------------
+
+struct Outcome {
+    bool resident = false;       // kept resident (DOS 31h)
+    int exit_code = -1;          // exit code, or return code of keep
+    uint16_t kept_paragraphs = 0;
+};
+
+// Runs the program's entry with these arguments (argument 0 is the program
+// name, supplied by the runner) and environment strings ("NAME=value") the
+// way DOS would start it; its console output goes to console().
+Outcome run_program(int (*entry)(int, char **),
+                    const std::vector<std::string> &args,
+                    const std::vector<std::string> &environment);
+const std::string &console();
+void clear_console();
+
+}  // namespace sim
+
+#endif

@@ -1,0 +1,25 @@
+// Byte-wide access to the card's DSP and mixer.
+#ifndef KAVIX_SB_DSP_H
+#define KAVIX_SB_DSP_H
+
+#include <stdint.h>
+
+// Port numbers, derived from the base port by init_sb.
+extern uint16_t resetport;       // base + 06h
+extern uint16_t readport;        // base + 0Ah
+extern uint16_t writeport;       // base + 0Ch
+extern uint16_t pollport;        // base + 0Eh
+extern uint16_t ack8port;        // base + 0Eh
+extern uint16_t ack16port;       // base + 0Fh
+extern uint16_t mixer_addrport;  // base + 04h
+extern uint16_t mixer_dataport;  // base + 05h
+
+void write_dsp(int16_t value);
+int16_t read_dsp(void);
+int16_t read_mixer(int16_t reg);
+int16_t reset_dsp(void);  // 1 when the DSP answered the reset
+uint8_t time_constant(uint16_t rate);
+void set_rate(uint16_t rate);
+int16_t inttype(void);  // 0: 8-bit block, 1: 16-bit block, 2: neither or both
+
+#endif
