@@ -139,6 +139,12 @@ struct Outcome {
     uint16_t kept_paragraphs = 0;
 };
 
+// The command line (arguments after the program's name) and environment
+// strings ("NAME=value") that program_argc/program_argv and pc_getenv see;
+// run_program sets both, unit tests may set them directly.
+void set_command_line(const std::vector<std::string> &args);
+void set_environment(const std::vector<std::string> &environment);
+
 // Runs the program's entry with these arguments (argument 0 is the program
 // name, supplied by the runner) and environment strings ("NAME=value") the
 // way DOS would start it; its console output goes to console().
