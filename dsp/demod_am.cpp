@@ -1,0 +1,63 @@
+// AM reception: the value is the strength of the tone in the 18 samples up
+// to the read position, three times their mean absolute deviation about
+// their own mean (so a DC offset does not count), clipped at 255.
+#include "dsp/demod.h"
+
+#include "dsp/rxblock.h"
+
+enum { AM_WINDOW = 18 };
+
+static void store_am(int32_t d, int32_t k)
+{
+    int32_t v = (d * 3) / k;
+    if (v > 255)
+        v = 255;
+    currentvalue = (uint8_t)v;
+}
+
+void demodsample_am8(void)
+{
+    const uint8_t *x = rxblock8 + currentloc - (AM_WINDOW - 1);
+    int32_t s = 0;
+    for (int16_t i = 0; i < AM_WINDOW; i++)
+        s += x[i];
+    int32_t m = s / AM_WINDOW;
+    int32_t d = 0;
+    for (int16_t i = 0; i < AM_WINDOW; i++) {
+        int16_t diff = (int16_t)(x[i] - m);
+        int16_t mag = (int16_t)(diff < 0 ? -diff : diff);
+        d += mag;
+    }
+    store_am(d, AM_WINDOW);
+}
+
+void demodsample_am16(void)
+{
+    const int16_t *x = rxblock16 + currentloc - (AM_WINDOW - 1);
+    int32_t s = 0;
+    for (int16_t i = 0; i < AM_WINDOW; i++)
+        s += x[i];
+    int32_t m = s / AM_WINDOW;
+    int32_t d = 0;
+    for (int16_t i = 0; i < AM_WINDOW; i++) {
+        // Difference and magnitude are 16-bit: at full scale they wrap
+        // (a magnitude of 32768 stays -32768), as the card's level allows.
+        int16_t diff = (int16_t)(x[i] - m);
+        int16_t mag = (int16_t)(diff < 0 ? -diff : diff);
+        d += mag;
+    }
+    // 16-bit samples count 1/256 of an 8-bit step.
+    store_am(d, (int32_t)AM_WINDOW * 256);
+}
+
+void demodam8(void)
+{
+    bind_rxblock8();
+    rx_walk_block(demodsample_am8);
+}
+
+void demodam16(void)
+{
+    bind_rxblock16();
+    rx_walk_block(demodsample_am16);
+}

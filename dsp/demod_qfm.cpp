@@ -1,0 +1,111 @@
+// Quadrature FM reception (16-bit).  Once per block the samples become an
+// analytic signal: the in-phase channel is the sample delayed by 13, the
+// quadrature channel a 14-tap Hilbert filter over 27 samples.  Both are
+// differentiated, and the instantaneous frequency (Q I' - I Q') / (I^2 + Q^2)
+// is formed at every position of the block and at the 50 in front of it.
+// A value is then the mean of 50 of those frequencies.
+//
+// Entry j belongs to position n = j - 50 (filter over x[n-26] ... x[n]).
+#include "dsp/demod.h"
+
+#include "dsp/rxblock.h"
+
+int16_t ich[QFM_ENTRIES], qch[QFM_ENTRIES];
+int16_t ichdt[QFM_ENTRIES], qchdt[QFM_ENTRIES];
+int16_t ampl[QFM_ENTRIES], freq[QFM_ENTRIES];
+
+enum {
+    QFM_LEAD = 50,   // positions in front of the block
+    QFM_DELAY = 13,  // the filter's delay, matched by the in-phase channel
+    QFM_REACH = 3,   // neighbours the derivative takes on each side
+    QFM_AVERAGE = 50
+};
+
+// Everything here is 32-bit two's complement: products that may leave 32
+// bits are formed unsigned (wrapping), right shifts are arithmetic.
+static int32_t wrap32(uint32_t v)
+{
+    return (int32_t)v;
+}
+
+static int16_t derivative(const int16_t *a, int16_t j)
+{
+    int32_t d = (int32_t)3930 * (a[j + 1] - a[j - 1]) -
+                (int32_t)797 * (a[j + 2] - a[j - 2]) +
+                (int32_t)90 * (a[j + 3] - a[j - 3]);
+    return (int16_t)(d >> 11);
+}
+
+void processqfm16(void)
+{
+    const int16_t *x = rxblock16;
+    const int16_t first = QFM_REACH;
+    const int16_t end = QFM_ENTRIES - QFM_REACH;  // first entry without all neighbours above
+
+    // Pass 1: the two channels.
+    for (int16_t j = 0; j < QFM_ENTRIES; j++) {
+        const int16_t *c = x + (j - QFM_LEAD - QFM_DELAY);
+        int32_t q = (int32_t)6365 * (c[1] - c[-1]) +
+                    (int32_t)2121 * (c[3] - c[-3]) +
+                    (int32_t)1271 * (c[5] - c[-5]) +
+                    (int32_t)907 * (c[7] - c[-7]) +
+                    (int32_t)704 * (c[9] - c[-9]) +
+                    (int32_t)575 * (c[11] - c[-11]) +
+                    (int32_t)485 * (c[13] - c[-13]);
+        qch[j] = (int16_t)(wrap32((uint32_t)q * 6u) >> 16);
+        ich[j] = c[0];
+    }
+
+    // Pass 2: amplitude and derivatives.
+    for (int16_t j = 0; j < QFM_ENTRIES; j++) {
+        uint32_t ii = (uint32_t)((int32_t)ich[j] * ich[j]);
+        uint32_t qq = (uint32_t)((int32_t)qch[j] * qch[j]);
+        ampl[j] = (int16_t)(wrap32(ii + qq) >> 16);
+    }
+    for (int16_t j = first; j < end; j++) {
+        qchdt[j] = derivative(qch, j);
+        ichdt[j] = derivative(ich, j);
+    }
+
+    // Pass 3: instantaneous frequency.  The +1 keeps the divisor non-zero.
+    for (int16_t j = first; j < end; j++) {
+        int32_t d = (((int32_t)qch[j] * ichdt[j]) >> 13) -
+                    (((int32_t)ich[j] * qchdt[j]) >> 13);
+        d = wrap32((uint32_t)d << 9);
+        int16_t divisor = (int16_t)(ampl[j] + 1);
+        freq[j] = (int16_t)(d / divisor);
+    }
+
+    // The three entries at each end lack neighbours for the derivative (the
+    // samples above the block have not arrived yet).  A tone's frequency
+    // changes slowly, so they repeat the nearest entry that has them all.
+    for (int16_t j = 0; j < first; j++) {
+        ichdt[j] = ichdt[first];
+        qchdt[j] = qchdt[first];
+        freq[j] = freq[first];
+    }
+    for (int16_t j = end; j < QFM_ENTRIES; j++) {
+        ichdt[j] = ichdt[end - 1];
+        qchdt[j] = qchdt[end - 1];
+        freq[j] = freq[end - 1];
+    }
+}
+
+void demodsample_qfm16(void)
+{
+    // Positions currentloc - 49 ... currentloc.
+    const int16_t *f = freq + currentloc + 1;
+    int32_t s = 0;
+    for (int16_t i = 0; i < QFM_AVERAGE; i++)
+        s += f[i];
+    // Scaled to Hz at the nominal 43200 samples per second.
+    int32_t hz = ((s * 700) / 50) >> 10;
+    currentvalue = getvalue((int16_t)hz);
+}
+
+void demodqfm16(void)
+{
+    bind_rxblock16();
+    processqfm16();
+    rx_walk_block(demodsample_qfm16);
+}

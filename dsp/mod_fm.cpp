@@ -1,0 +1,58 @@
+// FM transmission: each value selects a tone.  Values 0 ... 63 span 1500 to
+// 2316 Hz in steps of about 13 Hz; values from 64 on select tones of about
+// 100 * (v - 114) Hz, a negative step (values below 114) running the phase
+// forward.  At 43200 samples per second a phase step of 1000 is 12 Hz.
+#include "dsp/modulate.h"
+
+#include "config/calib.h"
+#include "core/queue.h"
+#include "dsp/session.h"
+#include "dsp/txblock.h"
+#include "platform/platform.h"
+#include "sb/buffers.h"
+
+// The phase step per sample of the tone for value v, a multiple of 1000.
+static int32_t fm_step(int32_t v)
+{
+    int32_t rate = samplerate;
+    if (v < 64)
+        return ((46800 * v + 5400000) / rate) * 1000;
+    return ((360000 * v - 41040000) / rate) * 1000;
+}
+
+// Paced at the host's own data rate.  An empty queue leaves the block as it
+// was, so the card plays it again.
+void modfm16(void)
+{
+    if (queue_empty())
+        return;
+    int16_t *out = (int16_t *)far_to_near(blockptr_16[curblock_16]);
+    int16_t j = 0;
+    while (j < TX_BLOCK) {
+        int32_t v = dequeueb();
+        txphase1 += realsamplerate;
+        int32_t step = fm_step(v);
+        while (txphase1 > datarate10 && j < TX_BLOCK) {
+            txphase1 -= datarate10;
+            out[j++] = (int16_t)(next_carrier_sample(step) * 10);
+        }
+    }
+}
+
+// Paced at a fixed 4800 values per second; never waits: an empty queue
+// gives value 63, the 2316 Hz tone.
+void modfm8(void)
+{
+    enum { FM8_PACE = 48000 };
+    uint8_t *out = (uint8_t *)far_to_near(blockptr_8[curblock_8]);
+    int16_t j = 0;
+    while (j < TX_BLOCK) {
+        int32_t v = dequeueb();
+        txphase1 += realsamplerate;
+        int32_t step = fm_step(v);
+        while (txphase1 > FM8_PACE && j < TX_BLOCK) {
+            txphase1 -= FM8_PACE;
+            out[j++] = (uint8_t)(next_carrier_sample(step) / 25 + 128);
+        }
+    }
+}
