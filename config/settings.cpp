@@ -1,4 +1,10 @@
+// The card settings: defaults, then BLASTER, then the command-line options,
+// then the rules that bring a port, line or channel out of range back to
+// the default.  Decided once at start-up and fixed while resident.
 #include "config/settings.h"
+
+#include "config/param.h"
+#include "platform/platform.h"
 
 uint16_t SBPort = 0x220;
 uint8_t SBIRQNumber = 5;
@@ -7,3 +13,48 @@ uint8_t SBHighDMA = 255;
 uint16_t KeyingPort = 0;
 int16_t corfactor = 0;
 int16_t txmodefm = 1;
+
+// The value of an option in `base`, or false when the option is absent.
+// Conversion as for BLASTER items: 16 low bits of the 32-bit result.
+static bool option_value(const char *option, int base, int16_t *value)
+{
+    char *text = scanparameters(option);
+    if (text == 0)
+        return false;
+    *value = (int16_t)pc_strtol(text, 0, base);
+    return true;
+}
+
+void checkforsbprm(void)
+{
+    KeyingPort = 0;
+    corfactor = 0;
+    txmodefm = 1;
+
+    getsettings(&SBPort, &SBIRQNumber, &SBDMA, &SBHighDMA);
+
+    int16_t v;
+    if (option_value("-C", 10, &v) && v != 0)
+        corfactor = v;
+    if (option_value("-P", 16, &v) && v != 0)
+        SBPort = (uint16_t)v;
+    if (option_value("-Q", 10, &v) && v >= 1 && v <= 15)
+        SBIRQNumber = (uint8_t)v;
+    if (option_value("-D", 10, &v) && v >= 1 && v <= 8)
+        SBDMA = (uint8_t)v;
+    if (option_value("-H", 10, &v) && v >= 1 && v <= 8)
+        SBHighDMA = (uint8_t)v;
+    if (option_value("-K", 16, &v) && v != 0)
+        KeyingPort = (uint16_t)v;
+    if (scanparameters("-A") != 0)
+        txmodefm = 0;
+
+    // Out of range, from either source: the absent marker among them.  A
+    // 16-bit channel above 7 simply means none is used.
+    if (SBPort > 0x600)
+        SBPort = 0x220;
+    if (SBIRQNumber > 15)
+        SBIRQNumber = 5;
+    if (SBDMA > 7)
+        SBDMA = 1;
+}

@@ -18,4 +18,8 @@ void mainproc(REGPACK *r);   // dispatcher, function code in AH
 void GET_PIXEL(REGPACK *r);
 void PUT_PIXEL(REGPACK *r);
 
+// Function FFh: brings the card to rest, frees the environment and the
+// driver's block and gives the host's vector back.
+void REMOVETSR(REGPACK *r);
+
 #endif

@@ -1,0 +1,162 @@
+// The foreground run of the program: banner, search for a resident copy,
+// then removal, help, refusal, or install and stay resident.
+#include "core/startup.h"
+
+#include "config/param.h"
+#include "config/settings.h"
+#include "config/status.h"
+#include "core/pstring.h"
+#include "core/sbintr.h"
+#include "platform/platform.h"
+
+char tsrname[16] = "KAVIX";
+uint8_t oldintno = 0xFA;
+farptr oldintvec;
+uint8_t tsralreadyinstalled = 0;
+uint8_t thistsrinstalled = 0;
+uint8_t installedtsrno = 0;
+char installedtsrname[16];
+int16_t i = 0;
+
+enum {
+    SIGNATURE_OFFSET = 2,   // behind the entry's short jump
+    SIGNATURE_BYTES = 11,
+    NAME_CHARS = 15,        // installedtsrname holds 15 and a terminator
+    MCB_BLOCK_SIZE = 3      // word in the memory control block: paragraphs
+};
+
+void checkiftsrisinstalled(void)
+{
+    tsralreadyinstalled = 0;
+    thistsrinstalled = 0;
+
+    int v = 0;
+    for (; v < 256; v++) {
+        farptr entry = getvect((uint8_t)v);
+        if (far_memcmp(far_add(entry, SIGNATURE_OFFSET),
+                       far_from_near(kavix_signature), SIGNATURE_BYTES) == 0)
+            break;
+    }
+    if (v == 256)
+        return;
+
+    tsralreadyinstalled = 1;
+    REGPACK r;
+    pc_memset(&r, 0, sizeof r);
+    r.r_ax = 0x0000;  // function 0: the resident driver's name
+    intr((uint8_t)v, &r);
+
+    // The name comes from whatever driver answered; a length above 15 would
+    // run past installedtsrname, so only its first 15 characters are taken,
+    // and such a name is never this program's.
+    farptr name = make_far(r.r_es, r.r_di);
+    uint8_t n = far_peekb(name);
+    uint8_t pname[1 + NAME_CHARS];
+    pname[0] = n > NAME_CHARS ? (uint8_t)NAME_CHARS : n;
+    for (uint8_t k = 0; k < pname[0]; k++)
+        pname[1 + k] = far_peekb(far_add(name, (uint16_t)(1 + k)));
+    _fstrptoc(far_from_near(installedtsrname), far_from_near(pname));
+    installedtsrno = (uint8_t)v;
+
+    thistsrinstalled =
+        n <= NAME_CHARS && pc_strcmp(installedtsrname, tsrname) == 0;
+}
+
+void uninstall(void)
+{
+    char hex[33];
+    pc_printf("\n\n\n%s: ", tsrname);
+    if (!tsralreadyinstalled) {
+        pc_printf("TSR is not loaded so it cannot be uninstalled!\n");
+    } else if (!thistsrinstalled) {
+        pc_printf("Cannot uninstall, another TSR called '%s' is present\n",
+                  installedtsrname);
+        pc_printf("       on IRQ %sh.\n", pc_utoa(installedtsrno, hex, 16));
+    } else {
+        REGPACK r;
+        pc_memset(&r, 0, sizeof r);
+        r.r_ax = 0xFF00;  // function FFh: remove
+        intr(installedtsrno, &r);
+        pc_printf("Successfully removed from memory!\n");
+    }
+    pc_exit(0);
+}
+
+void install(void)
+{
+    char hex[33];
+    if (tsralreadyinstalled) {
+        if (thistsrinstalled) {
+            pc_printf("is already installed on IRQ %sh !\n",
+                      pc_utoa(installedtsrno, hex, 16));
+        } else {
+            pc_printf("Cannot install, another TSR called %s\n",
+                      installedtsrname);
+            pc_printf("      is already installed on IRQ %sh !\n",
+                      pc_utoa(installedtsrno, hex, 16));
+        }
+        pc_exit(0);
+    }
+
+    oldintvec = getvect(oldintno);
+    setvect(oldintno, entry_mainproc());
+    printsbstatus();  // on a card failure it sets the vector back and ends
+    pc_printf("Successfully installed on IRQ %sh.\n",
+              pc_utoa(oldintno, hex, 16));
+
+    uint16_t paragraphs =
+        far_peekw(make_far((uint16_t)(psp_segment() - 1), MCB_BLOCK_SIZE));
+    keep(0, paragraphs);
+}
+
+static bool help_requested(void)
+{
+    return scanparameters("?") != 0 || scanparameters("-?") != 0;
+}
+
+void checkforparameters(void)
+{
+    checkforsbprm();
+    if (!help_requested())
+        return;
+    pc_printf("\n\nPossible command line parameters:\n\n");
+    pc_printf("    -u       uninstall driver\n");
+    pc_printf("    -a       transmit using AM modulation\n");
+    pc_printf("    -cXXXX   set the correction factor\n");
+    pc_printf("    -iXX     use interrupt XXh for communication with VORDA\n");
+    pc_printf("    -kXXX    set the TX keying to base address XXXh\n");
+    pc_printf("\nThe following are usually not needed:\n");
+    pc_printf("    -qXX     set the Sound Blaster IRQ\n");
+    pc_printf("    -pXXX    set the Sound Blaster port address to XXXh\n");
+    pc_printf("    -dX      set the Sound Blaster DMA channel to X\n");
+    pc_printf("    -hX      set the Sound Blaster high DMA channel to X\n");
+}
+
+int main(int, char **)
+{
+    pc_printf("KAVIX - Sound Blaster modem driver for VORDA picture "
+              "transmission (SSTV, radio fax)\n");
+    strctop((char *)ptsrname, tsrname);
+    checkiftsrisinstalled();
+
+    if (scanparameters("-U") != 0)
+        uninstall();
+
+    char *text = scanparameters("-I");
+    if (text != 0) {
+        i = (int16_t)pc_strtol(text, 0, 16);
+        if (i != 0)
+            oldintno = (uint8_t)i;
+    }
+
+    checkforparameters();
+    if (help_requested())
+        pc_exit(0);  // help shown, nothing installed: not an error
+
+    install();
+
+    // Only when DOS refused to keep the program resident.
+    pc_printf("\n\n Severe error!, %s could not be installed!\n", tsrname);
+    setvect(oldintno, oldintvec);
+    pc_exit(1);  // the exit hook brings the card to rest
+}
