@@ -48,6 +48,10 @@ void set_faults(const Faults &f);
 
 // --- memory ----------------------------------------------------------------
 
+// The 1 MB array itself.  The driver's objects that have far addresses
+// (mem_8, ptsrname, tsrname, installedtsrname) are host globals mapped at
+// linear addresses in the driver's segment: peek/poke, far pointers and the
+// DMA reach them there, a raw index into memory() does not.
 uint8_t *memory();  // 1 MB, linear addresses
 uint8_t peekb(uint32_t linear);
 void pokeb(uint32_t linear, uint8_t v);
@@ -62,7 +66,8 @@ uint16_t driver_env_segment();
 
 // Moves the driver's 16000-byte transfer storage to this linear address
 // (the DMA sees it there, far_from_near(mem_8) names it).  Default: inside
-// the driver's segment, as on DOS.
+// the driver's segment, as on DOS.  Outside that segment far_from_near gives
+// a normalised pointer (offset 0..15).  Kept across power_on.
 void place_storage(uint32_t linear);
 
 // Free conventional memory, in paragraphs, as MEM would count it.

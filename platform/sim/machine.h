@@ -1,0 +1,116 @@
+// Inside the simulated PC: what its device models share with one another.
+// Tests use platform/sim/sim.h; only platform/sim/*.cpp include this.
+#ifndef KAVIX_PLATFORM_SIM_MACHINE_H
+#define KAVIX_PLATFORM_SIM_MACHINE_H
+
+#include <stdint.h>
+
+#include <string>
+
+#include "platform/sim/sim.h"
+
+namespace sim {
+namespace machine {
+
+// --- where things are --------------------------------------------------------
+
+enum : uint32_t { MEMORY_BYTES = 0x100000 };
+
+// The driver is a tiny-model program: PSP = CS = DS.  Its block is one whole
+// 64 KB segment, so that every offset of the segment belongs to it.
+enum : uint16_t {
+    DRIVER_PSP = 0x0800,
+    DRIVER_PARAGRAPHS = 0x1000,
+    // Offsets inside the driver's segment.
+    ENTRY_MAINPROC_OFS = 0x0100,
+    ENTRY_GET_PIXEL_OFS = 0x0140,
+    ENTRY_PUT_PIXEL_OFS = 0x0160,
+    ENTRY_INTHANDLER_OFS = 0x0180,
+    PTSRNAME_OFS = 0x3000,
+    TSRNAME_OFS = 0x3020,
+    INSTALLEDTSRNAME_OFS = 0x3040,
+    STORAGE_OFS = 0x4000,
+};
+
+// Where the harmless IRET that every vector leads to at power on lives.
+enum : uint16_t { IRET_SEG = 0xF000, IRET_OFS = 0xFF53 };
+
+// --- memory (memory.cpp) ---------------------------------------------------
+
+// Every access to simulated memory goes through these, so that the driver's
+// host-side objects mapped at linear addresses are reached too.
+uint8_t read_byte(uint32_t linear);
+void write_byte(uint32_t linear, uint8_t v);
+void reset_memory();
+
+// --- power (power.cpp) -----------------------------------------------------
+
+// Powers the machine on with the default card if no test did.
+void ensure_power();
+const Card &card();
+const Faults &faults();
+void complain(const std::string &what);
+
+// --- ports (ports.cpp) -----------------------------------------------------
+
+// A device's claim on the port bus.  read returns false when the port is not
+// the device's.
+struct PortDevice {
+    bool (*read)(uint16_t port, uint8_t *value);
+    bool (*write)(uint16_t port, uint8_t value);
+};
+void reset_ports();
+
+// --- code and interrupts (code.cpp, pic.cpp) -----------------------------
+
+bool run_code_at(farptr at, REGPACK &r);  // false: nothing planted there
+void reset_code();
+void set_if(bool on);
+bool get_if();
+// Runs the handler of a hardware interrupt through its vector, IF clear.
+void hardware_interrupt(uint8_t vector);
+
+// The card's interrupt line (ISA IRQ number as configured on the card).
+void irq_line(uint8_t irq, bool level);
+void reset_pic();
+// Delivers whatever interrupt is deliverable now.
+void deliver_interrupts();
+bool pic_read(uint16_t port, uint8_t *value);
+bool pic_write(uint16_t port, uint8_t value);
+
+// --- DMA (dma.cpp) ---------------------------------------------------------
+
+void reset_dma();
+bool dma_read(uint16_t port, uint8_t *value);
+bool dma_write(uint16_t port, uint8_t value);
+// One sample through a channel.  card_to_memory: the card's direction.
+// Returns false (and complains once) when the channel cannot take it.
+bool dma_transfer_byte(int channel, bool card_to_memory, uint8_t *byte);
+bool dma_transfer_word(int channel, bool card_to_memory, uint16_t *word);
+
+// --- the card (dsp.cpp) ----------------------------------------------------
+
+void reset_dsp();
+bool dsp_read(uint16_t port, uint8_t *value);
+bool dsp_write(uint16_t port, uint8_t value);
+void dsp_tick();  // one sample clock
+void dsp_check_running();  // called by run() before each sample
+
+// --- serial ports (serial.cpp) -----------------------------------------------
+
+void reset_serial();
+bool serial_read(uint16_t port, uint8_t *value);
+bool serial_write(uint16_t port, uint8_t value);
+
+// --- DOS (dos.cpp) -----------------------------------------------------------
+
+void reset_dos();
+
+// --- clock (clock.cpp) -------------------------------------------------------
+
+void reset_clock();
+
+}  // namespace machine
+}  // namespace sim
+
+#endif

@@ -1,0 +1,229 @@
+// Conventional memory: 1 MB addressed linearly, plus the driver's own static
+// objects that get far addresses.  Those are C++ globals in host memory; they
+// are mapped at linear addresses inside the driver's segment, as they lie on
+// DOS, and every access to those addresses (far pointers, DMA, peek/poke)
+// reaches the host object.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "core/sbintr.h"
+#include "core/startup.h"
+#include "platform/sim/machine.h"
+#include "sb/buffers.h"
+
+// Weak references: a test program that never links the module defining one
+// of these objects sees a null address and the mapping is simply absent.
+extern uint8_t mem_8[STORAGE_BYTES] __attribute__((weak));
+extern uint8_t ptsrname[17] __attribute__((weak));
+extern char tsrname[16] __attribute__((weak));
+extern char installedtsrname[16] __attribute__((weak));
+
+namespace sim {
+namespace machine {
+namespace {
+
+uint8_t ram[MEMORY_BYTES];
+
+struct Mapping {
+    uint8_t *host;
+    uint32_t size;
+    uint32_t linear;
+};
+
+enum { MAP_STORAGE, MAP_PTSRNAME, MAP_TSRNAME, MAP_INSTALLED, MAP_COUNT };
+
+const uint32_t driver_base = (uint32_t)DRIVER_PSP << 4;
+
+Mapping maps[MAP_COUNT] = {
+    {(uint8_t *)mem_8, STORAGE_BYTES, driver_base + STORAGE_OFS},
+    {(uint8_t *)ptsrname, 17, driver_base + PTSRNAME_OFS},
+    {(uint8_t *)tsrname, 16, driver_base + TSRNAME_OFS},
+    {(uint8_t *)installedtsrname, 16, driver_base + INSTALLEDTSRNAME_OFS},
+};
+
+uint32_t wrap(uint32_t linear)
+{
+    return linear & (MEMORY_BYTES - 1);  // A20 off: the 8086 wrap at 1 MB
+}
+
+uint8_t *locate(uint32_t linear)
+{
+    linear = wrap(linear);
+    for (int k = 0; k < MAP_COUNT; k++) {
+        const Mapping &m = maps[k];
+        if (m.host && linear >= m.linear && linear < m.linear + m.size)
+            return m.host + (linear - m.linear);
+    }
+    return &ram[linear];
+}
+
+bool inside_driver_segment(uint32_t first, uint32_t size)
+{
+    return first >= driver_base && first + size <= driver_base + 0x10000;
+}
+
+}  // namespace
+
+uint8_t read_byte(uint32_t linear)
+{
+    return *locate(linear);
+}
+
+void write_byte(uint32_t linear, uint8_t v)
+{
+    *locate(linear) = v;
+}
+
+void reset_memory()
+{
+    for (uint32_t k = 0; k < MEMORY_BYTES; k++)
+        ram[k] = 0;
+}
+
+}  // namespace machine
+
+uint8_t *memory()
+{
+    machine::ensure_power();
+    return machine::ram;
+}
+
+uint8_t peekb(uint32_t linear)
+{
+    machine::ensure_power();
+    return machine::read_byte(linear);
+}
+
+void pokeb(uint32_t linear, uint8_t v)
+{
+    machine::ensure_power();
+    machine::write_byte(linear, v);
+}
+
+uint16_t peekw(uint32_t linear)
+{
+    return (uint16_t)(peekb(linear) | (peekb(linear + 1) << 8));
+}
+
+void pokew(uint32_t linear, uint16_t v)
+{
+    pokeb(linear, (uint8_t)v);
+    pokeb(linear + 1, (uint8_t)(v >> 8));
+}
+
+void poke_bytes(uint32_t linear, const void *bytes, size_t n)
+{
+    const uint8_t *b = (const uint8_t *)bytes;
+    for (size_t k = 0; k < n; k++)
+        pokeb((uint32_t)(linear + k), b[k]);
+}
+
+uint16_t driver_psp()
+{
+    return machine::DRIVER_PSP;
+}
+
+void place_storage(uint32_t linear)
+{
+    machine::maps[machine::MAP_STORAGE].linear = machine::wrap(linear);
+}
+
+}  // namespace sim
+
+using namespace sim::machine;
+
+farptr far_from_near(const void *p)
+{
+    const uint8_t *b = (const uint8_t *)p;
+    for (int k = 0; k < MAP_COUNT; k++) {
+        const Mapping &m = maps[k];
+        if (!m.host || b < m.host || b > m.host + m.size)
+            continue;
+        uint32_t linear = m.linear + (uint32_t)(b - m.host);
+        if (inside_driver_segment(m.linear, m.size))
+            return make_far(DRIVER_PSP, (uint16_t)(linear - driver_base));
+        return make_far((uint16_t)(linear >> 4), (uint16_t)(linear & 15));
+    }
+    fprintf(stderr,
+            "simulated PC: far_from_near(%p) names no object of the driver "
+            "that has a far address (mem_8, ptsrname, tsrname, "
+            "installedtsrname)\n",
+            p);
+    abort();
+}
+
+void *far_to_near(farptr p)
+{
+    sim::machine::ensure_power();
+    return locate(far_linear(p));
+}
+
+uint8_t far_peekb(farptr p)
+{
+    return sim::peekb(far_linear(p));
+}
+
+void far_pokeb(farptr p, uint8_t value)
+{
+    sim::pokeb(far_linear(p), value);
+}
+
+// A word at the last offset of a segment takes its high byte from offset 0
+// of the same segment, as the processor's offset arithmetic does.
+uint16_t far_peekw(farptr p)
+{
+    return (uint16_t)(far_peekb(p) | (far_peekb(far_add(p, 1)) << 8));
+}
+
+void far_pokew(farptr p, uint16_t value)
+{
+    far_pokeb(p, (uint8_t)value);
+    far_pokeb(far_add(p, 1), (uint8_t)(value >> 8));
+}
+
+int far_memcmp(farptr a, farptr b, uint16_t n)
+{
+    for (uint16_t k = 0; k < n; k++) {
+        uint8_t x = far_peekb(far_add(a, k));
+        uint8_t y = far_peekb(far_add(b, k));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+// Byte by byte from the first byte on, as REP MOVSB copies.
+void far_memcpy(farptr dst, farptr src, uint16_t n)
+{
+    for (uint16_t k = 0; k < n; k++)
+        far_pokeb(far_add(dst, k), far_peekb(far_add(src, k)));
+}
+
+void far_memset(farptr dst, uint8_t value, uint16_t n)
+{
+    for (uint16_t k = 0; k < n; k++)
+        far_pokeb(far_add(dst, k), value);
+}
+
+void far_strcpy(farptr dst, farptr src)
+{
+    for (uint16_t k = 0;; k++) {
+        uint8_t c = far_peekb(far_add(src, k));
+        far_pokeb(far_add(dst, k), c);
+        if (c == 0)
+            break;
+    }
+}
+
+uint16_t far_strlen(farptr s)
+{
+    uint16_t n = 0;
+    while (far_peekb(far_add(s, n)) != 0)
+        n++;
+    return n;
+}
+
+uint16_t data_segment(void)
+{
+    return DRIVER_PSP;
+}

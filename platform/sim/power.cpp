@@ -1,0 +1,60 @@
+// Power on: every device of the simulated PC to its state at switch-on, and
+// the list of what a real machine would have noticed going wrong.
+#include "platform/sim/machine.h"
+
+namespace sim {
+namespace machine {
+namespace {
+
+bool powered = false;
+Card the_card;
+Faults the_faults;
+std::vector<std::string> complaints;
+
+}  // namespace
+
+void ensure_power()
+{
+    if (!powered)
+        power_on(Card());
+}
+
+const Card &card()
+{
+    return the_card;
+}
+
+const Faults &faults()
+{
+    return the_faults;
+}
+
+void complain(const std::string &what)
+{
+    complaints.push_back(what);
+}
+
+}  // namespace machine
+
+void power_on(const Card &c)
+{
+    using namespace machine;
+    powered = true;
+    the_card = c;
+    the_faults = Faults();
+    complaints.clear();
+    reset_memory();
+}
+
+void set_faults(const Faults &f)
+{
+    machine::ensure_power();
+    machine::the_faults = f;
+}
+
+const std::vector<std::string> &hardware_complaints()
+{
+    return machine::complaints;
+}
+
+}  // namespace sim
