@@ -25,6 +25,17 @@ enum {
     MCB_BLOCK_SIZE = 3      // word in the memory control block: paragraphs
 };
 
+// The 11 bytes behind the entry's short jump, same segment.
+static bool has_signature(farptr entry)
+{
+    for (uint16_t k = 0; k < SIGNATURE_BYTES; k++) {
+        uint8_t c = far_peekb(far_add(entry, (uint16_t)(SIGNATURE_OFFSET + k)));
+        if (c != (uint8_t)kavix_signature[k])
+            return false;
+    }
+    return true;
+}
+
 void checkiftsrisinstalled(void)
 {
     tsralreadyinstalled = 0;
@@ -32,9 +43,7 @@ void checkiftsrisinstalled(void)
 
     int v = 0;
     for (; v < 256; v++) {
-        farptr entry = getvect((uint8_t)v);
-        if (far_memcmp(far_add(entry, SIGNATURE_OFFSET),
-                       far_from_near(kavix_signature), SIGNATURE_BYTES) == 0)
+        if (has_signature(getvect((uint8_t)v)))
             break;
     }
     if (v == 256)
@@ -46,16 +55,22 @@ void checkiftsrisinstalled(void)
     r.r_ax = 0x0000;  // function 0: the resident driver's name
     intr((uint8_t)v, &r);
 
-    // The name comes from whatever driver answered; a length above 15 would
-    // run past installedtsrname, so only its first 15 characters are taken,
-    // and such a name is never this program's.
+    // Cleared first, so that a name of up to 15 characters ends with a
+    // terminator whatever a previous search left.  A longer one, from whatever driver answered,
+    // would run past it: only its first 15 characters are taken, and such a
+    // name is never this program's.
     farptr name = make_far(r.r_es, r.r_di);
     uint8_t n = far_peekb(name);
-    uint8_t pname[1 + NAME_CHARS];
-    pname[0] = n > NAME_CHARS ? (uint8_t)NAME_CHARS : n;
-    for (uint8_t k = 0; k < pname[0]; k++)
-        pname[1 + k] = far_peekb(far_add(name, (uint16_t)(1 + k)));
-    _fstrptoc(far_from_near(installedtsrname), far_from_near(pname));
+    pc_memset(installedtsrname, 0, sizeof installedtsrname);
+    if (n <= NAME_CHARS) {
+        _fstrptoc(far_from_near(installedtsrname), name);
+    } else {
+        char cut[1 + NAME_CHARS];
+        cut[0] = (char)NAME_CHARS;
+        for (uint8_t k = 0; k < NAME_CHARS; k++)
+            cut[1 + k] = (char)far_peekb(far_add(name, (uint16_t)(1 + k)));
+        strptoc(installedtsrname, cut);
+    }
     installedtsrno = (uint8_t)v;
 
     thistsrinstalled =
