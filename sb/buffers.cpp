@@ -1,4 +1,7 @@
+// The transfer storage and the placement of the DMA double buffer in it.
 #include "sb/buffers.h"
+
+#include "sb/setup.h"
 
 uint8_t mem_8[STORAGE_BYTES] __attribute__((aligned(16)));
 int16_t *const mem_16 = (int16_t *)mem_8;
@@ -13,6 +16,8 @@ farptr buf_16;
 farptr blockptr_8[2];
 farptr blockptr_16[2];
 
+int16_t buffers_ready = 0;
+
 uint32_t buffer8_addr, buffer16_addr;
 uint16_t buffer8_page, buffer8_ofs;
 uint16_t buffer16_page, buffer16_ofs;
@@ -23,3 +28,81 @@ volatile int16_t current16status = STATUS_STOPPED;
 
 hookptr volatile handler_8 = 0;
 hookptr volatile handler_16 = 0;
+
+enum {
+    SILENCE_8 = 128,
+    DMA_PAGE = 65536UL  // one page register value: 64K bytes, or 64K words
+};
+
+void set_blocklength(uint16_t n)
+{
+    blocklength = n;
+    bufferlength = (uint16_t)(2 * n);
+}
+
+uint32_t getlinearaddr(farptr p)
+{
+    return far_linear(p);
+}
+
+// A region of 2 blocks behind a prefix of c samples, possibly moved beyond a
+// page boundary by its own length: at most 2 * (2 * blocklength + c) samples
+// of `width` bytes must fit the storage.
+static bool fits(int16_t c, uint32_t width)
+{
+    if (blocklength == 0 || c < 0)
+        return false;
+    uint32_t samples = 2 * (2 * (uint32_t)blocklength + (uint32_t)c);
+    return samples * width <= STORAGE_BYTES;
+}
+
+// Where the region starts, in samples from the start of the storage: behind
+// the prefix, and beyond the page boundary when prefix and region would
+// reach it.  Ending exactly at the boundary moves them too: a DMA run that
+// touches the last address of a page stops some emulated cards.
+static uint16_t region_start(uint32_t page_position, int16_t c)
+{
+    uint32_t run = (uint32_t)bufferlength + (uint32_t)c;
+    uint32_t skip = (page_position + run >= DMA_PAGE) ? run : 0;
+    return (uint16_t)(skip + (uint32_t)c);
+}
+
+void get_buffers(int16_t c8, int16_t c16)
+{
+    if (!fits(c8, 1) || (use16bit == 1 && !fits(c16, 2))) {
+        buffers_ready = 0;
+        return;
+    }
+    farptr storage = far_from_near(mem_8);
+    uint32_t linear = getlinearaddr(storage);
+
+    buf_8 = far_add(storage, region_start(linear % DMA_PAGE, c8));
+    cyclist8length = c8;
+    blockptr_8[0] = buf_8;
+    blockptr_8[1] = far_add(buf_8, blocklength);
+    buffer8_addr = getlinearaddr(buf_8);
+    buffer8_page = (uint16_t)(buffer8_addr / DMA_PAGE);
+    buffer8_ofs = (uint16_t)(buffer8_addr % DMA_PAGE);
+    far_memset(buf_8, SILENCE_8, bufferlength);
+
+    if (use16bit == 1) {
+        farptr words = far_from_near(mem_16);
+        uint16_t first = region_start((linear / 2) % DMA_PAGE, c16);
+        buf_16 = far_add(words, (uint16_t)(2 * first));
+        cyclist16length = c16;
+        blockptr_16[0] = buf_16;
+        blockptr_16[1] = far_add(buf_16, (uint16_t)(2 * blocklength));
+        buffer16_addr = getlinearaddr(buf_16);
+        buffer16_page = (uint16_t)(buffer16_addr / DMA_PAGE);
+        buffer16_ofs = (uint16_t)((buffer16_addr / 2) % DMA_PAGE);
+        far_memset(buf_16, 0, (uint16_t)(2 * bufferlength));
+    }
+
+    curblock_8 = 0;
+    curblock_16 = 0;
+    buffers_ready = 1;
+}
+
+void free_buffers(void)
+{
+}

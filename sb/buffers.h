@@ -23,6 +23,10 @@ extern farptr buf_16;
 extern farptr blockptr_8[2];
 extern farptr blockptr_16[2];
 
+// 1 when the latest get_buffers placed the regions; 0 before the first and
+// after a request that does not fit the storage.  Transfers start only then.
+extern int16_t buffers_ready;
+
 extern uint32_t buffer8_addr, buffer16_addr;
 extern uint16_t buffer8_page, buffer8_ofs;
 extern uint16_t buffer16_page, buffer16_ofs;

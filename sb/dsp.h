@@ -14,8 +14,18 @@ extern uint16_t ack16port;       // base + 0Fh
 extern uint16_t mixer_addrport;  // base + 04h
 extern uint16_t mixer_dataport;  // base + 05h
 
+// A DSP that stops answering must not hold the PC: each wait for a status
+// bit gives up after this many reads of the status port.
+enum { DSP_WAIT_READS = 100000 };
+
+// 1 once the DSP has stopped answering: a status wait ran out or a reset got
+// no 0xAA.  From then on read_dsp and write_dsp return at once without
+// touching the card (so a half-sent command never reaches it), until a reset
+// is answered again.  init_sb reports it as failure.
+extern volatile int16_t dsp_lost;
+
 void write_dsp(int16_t value);
-int16_t read_dsp(void);
+int16_t read_dsp(void);  // 0 when the DSP does not answer
 int16_t read_mixer(int16_t reg);
 int16_t reset_dsp(void);  // 1 when the DSP answered the reset
 uint8_t time_constant(uint16_t rate);

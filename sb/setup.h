@@ -29,6 +29,9 @@ extern uint16_t dma16_outputmode, dma16_inputmode;
 
 extern const uint16_t dma_pageports[8];
 
+// 1 when the latest init_sb set the card up; transfers start only then.
+extern int16_t sb_ready;
+
 int16_t init_sb(int16_t port, int16_t irq, int16_t dma8, int16_t dma16,
                 uint16_t rate);
 void shutdown_sb(void);

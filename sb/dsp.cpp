@@ -1,0 +1,117 @@
+// The card's DSP and mixer, one byte at a time through the card's ports.
+#include "sb/dsp.h"
+
+#include "platform/platform.h"
+#include "sb/setup.h"
+
+uint16_t resetport = 0;
+uint16_t readport = 0;
+uint16_t writeport = 0;
+uint16_t pollport = 0;
+uint16_t ack8port = 0;
+uint16_t ack16port = 0;
+uint16_t mixer_addrport = 0;
+uint16_t mixer_dataport = 0;
+
+volatile int16_t dsp_lost = 0;
+
+enum {
+    STATUS_BIT = 0x80,
+    RESET_ANSWER = 0xAA,
+    RESET_TRIES = 100,
+    MIXER_IRQ_STATUS = 0x82,
+    PENDING_8BIT = 0x01,
+    PENDING_16BIT = 0x02,
+    CMD_OUTPUT_RATE = 0x41,
+    CMD_INPUT_RATE = 0x42,
+    CMD_TIME_CONSTANT = 0x40
+};
+
+// Reads `port` until bit 7 shows `wanted`; false when the bound runs out.
+static bool wait_status(uint16_t port, uint8_t wanted)
+{
+    for (uint32_t n = 0; n < DSP_WAIT_READS; n++) {
+        if ((inportb(port) & STATUS_BIT) == wanted)
+            return true;
+    }
+    dsp_lost = 1;
+    return false;
+}
+
+void write_dsp(int16_t value)
+{
+    if (dsp_lost)
+        return;
+    if (!wait_status(writeport, 0))
+        return;
+    outportb(writeport, (uint8_t)value);
+}
+
+int16_t read_dsp(void)
+{
+    if (dsp_lost)
+        return 0;
+    if (!wait_status(pollport, STATUS_BIT))
+        return 0;
+    return inportb(readport);
+}
+
+int16_t read_mixer(int16_t reg)
+{
+    outportb(mixer_addrport, (uint8_t)reg);
+    return inportb(mixer_dataport);
+}
+
+int16_t reset_dsp(void)
+{
+    outportb(resetport, 1);
+    delay(1);
+    outportb(resetport, 0);
+    // The reset is what brings a DSP back in step, so it is allowed to try.
+    dsp_lost = 0;
+    for (int16_t n = 0; n < RESET_TRIES; n++) {
+        int16_t b = read_dsp();
+        if (dsp_lost)
+            return 0;
+        if (b == RESET_ANSWER)
+            return 1;
+    }
+    dsp_lost = 1;
+    return 0;
+}
+
+uint8_t time_constant(uint16_t rate)
+{
+    uint32_t q = 1000000UL / rate;
+    return (uint8_t)(256 - q);
+}
+
+void set_rate(uint16_t rate)
+{
+    if (support16bit == 1) {
+        // Both directions get the rate, whichever the session uses.
+        write_dsp(CMD_OUTPUT_RATE);
+        write_dsp((uint8_t)(rate >> 8));
+        write_dsp((uint8_t)rate);
+        write_dsp(CMD_INPUT_RATE);
+        write_dsp((uint8_t)(rate >> 8));
+        write_dsp((uint8_t)rate);
+    } else {
+        write_dsp(CMD_TIME_CONSTANT);
+        write_dsp(time_constant(rate));
+    }
+}
+
+int16_t inttype(void)
+{
+    uint8_t r = (uint8_t)read_mixer(MIXER_IRQ_STATUS);
+    bool is8 = (r & PENDING_8BIT) != 0;
+    bool is16 = (r & PENDING_16BIT) != 0;
+    if (is8 && is16)
+        return 2;
+    if (is8)
+        return 0;
+    if (is16)
+        return 1;
+    return 2;
+}

@@ -1,0 +1,59 @@
+// The card's interrupt service: every finished block goes to the installed
+// hook, with the samples that came before it in front of it during input.
+#include "platform/platform.h"
+#include "sb/buffers.h"
+#include "sb/dsp.h"
+
+enum {
+    PIC_MASTER_COMMAND = 0x20,
+    PIC_SLAVE_COMMAND = 0xA0,
+    NONSPECIFIC_EOI = 0x20
+};
+
+void toggleblock(volatile int16_t *p)
+{
+    *p = (*p == 0) ? 1 : 0;
+}
+
+// Block 0 follows block 1 in time but lies before it: the end of block 1
+// goes into the prefix, so that block 0 too has its past in front of it.
+static void copy_history_8(void)
+{
+    uint8_t *block0 = (uint8_t *)far_to_near(buf_8);
+    pc_memcpy(block0 - cyclist8length, block0 + bufferlength - cyclist8length,
+              (size_t)cyclist8length);
+}
+
+static void copy_history_16(void)
+{
+    int16_t *block0 = (int16_t *)far_to_near(buf_16);
+    pc_memcpy(block0 - cyclist16length,
+              block0 + bufferlength - cyclist16length,
+              (size_t)cyclist16length * 2);
+}
+
+void inthandler(void)
+{
+    int16_t t = inttype();
+    if (t == 0) {
+        if (current8status == STATUS_INPUT && curblock_8 == 1)
+            copy_history_8();
+        hookptr hook = handler_8;
+        if (hook)
+            hook();
+        toggleblock(&curblock_8);
+        inportb(ack8port);
+    } else if (t == 1) {
+        if (current16status == STATUS_INPUT && curblock_16 == 1)
+            copy_history_16();
+        hookptr hook = handler_16;
+        if (hook)
+            hook();
+        toggleblock(&curblock_16);
+        inportb(ack16port);
+    }
+    // Both controllers, whatever the line: a non-specific end of interrupt
+    // that finds nothing in service changes nothing.
+    outportb(PIC_SLAVE_COMMAND, NONSPECIFIC_EOI);
+    outportb(PIC_MASTER_COMMAND, NONSPECIFIC_EOI);
+}
