@@ -22,6 +22,11 @@ void demodsample_qfm16(void);
 
 uint8_t getvalue(int16_t f);  // frequency in Hz to value; follows rxmode
 
+// The frequencies behind demodsample_fm8 and demodsample_qfm16, in Hz, at
+// currentloc of the current block (the value is getvalue of them).
+int16_t fm8_frequency(void);
+int16_t qfm16_frequency(void);
+
 // Quadrature FM: per-block preparation and its work arrays.
 enum { QFM_ENTRIES = 1550 };
 extern int16_t ich[QFM_ENTRIES], qch[QFM_ENTRIES];

@@ -17,7 +17,7 @@ static int32_t crossing_fraction(int16_t a, int16_t b)
     return ((int32_t)100 * (a - ZERO_LINE)) / (a - b);
 }
 
-void demodsample_fm8(void)
+int16_t fm8_frequency(void)
 {
     // x[-k] is the sample k steps back from the read position.
     const uint8_t *x = rxblock8 + currentloc;
@@ -62,7 +62,12 @@ void demodsample_fm8(void)
         // realsamplerate / 10 Hz.
         f = ((int32_t)crossings * realsamplerate * 10) / (2 * span);
     }
-    currentvalue = getvalue((int16_t)f);
+    return (int16_t)f;
+}
+
+void demodsample_fm8(void)
+{
+    currentvalue = getvalue(fm8_frequency());
 }
 
 void demodfm8(void)

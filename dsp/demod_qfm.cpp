@@ -91,7 +91,7 @@ void processqfm16(void)
     }
 }
 
-void demodsample_qfm16(void)
+int16_t qfm16_frequency(void)
 {
     // Positions currentloc - 49 ... currentloc.
     const int16_t *f = freq + currentloc + 1;
@@ -100,7 +100,12 @@ void demodsample_qfm16(void)
         s += f[i];
     // Scaled to Hz at the nominal 43200 samples per second.
     int32_t hz = ((s * 700) / 50) >> 10;
-    currentvalue = getvalue((int16_t)hz);
+    return (int16_t)hz;
+}
+
+void demodsample_qfm16(void)
+{
+    currentvalue = getvalue(qfm16_frequency());
 }
 
 void demodqfm16(void)

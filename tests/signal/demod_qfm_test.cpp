@@ -1,0 +1,146 @@
+// Quadrature FM reception (16-bit): clean tones at 43200 samples per second.
+#include "fixture.h"
+
+#include <math.h>
+
+#include <algorithm>
+
+typedef Signal QfmReception;
+
+struct Range {
+    int lo = 1 << 30, hi = -(1 << 30);
+    void add(int f)
+    {
+        lo = std::min(lo, f);
+        hi = std::max(hi, f);
+    }
+};
+
+// Readings of a tone over phases and read positions; `edges` collects the
+// positions whose average takes entries at the ends of the arrays.
+static Range reading(double hz, double amplitude, Range *edges = nullptr)
+{
+    Range mid;
+    for (int p = 0; p < 8; p++) {
+        sig::fill16(0, 0, sig::tone(hz, amplitude, p * M_PI / 4));
+        bind_rxblock16();
+        processqfm16();
+        for (int16_t at = 0; at < 1500; at++) {
+            currentloc = at;
+            int f = qfm16_frequency();
+            if (edges && (at < 2 || at > 1496))
+                edges->add(f);
+            else
+                mid.add(f);
+        }
+    }
+    return mid;
+}
+
+TEST_F(QfmReception, ReadsTwoToFourPercentHighAtUsualLevels)
+{
+    for (double a : {5000.0, 30000.0}) {
+        for (double hz : {1000.0, 1200.0, 1500.0, 1700.0, 1900.0, 2100.0, 2300.0, 2500.0}) {
+            Range r = reading(hz, a);
+            EXPECT_GE(r.lo, hz * 1.02) << a << " " << hz;
+            EXPECT_LE(r.hi, hz * 1.05) << a << " " << hz;
+        }
+        Range r1500 = reading(1500, a);
+        EXPECT_GE(r1500.lo, 1535) << a;
+        EXPECT_LE(r1500.hi, 1570) << a;
+        Range r2300 = reading(2300, a);
+        EXPECT_GE(r2300.lo, 2365) << a;
+        EXPECT_LE(r2300.hi, 2395) << a;
+    }
+}
+
+TEST_F(QfmReception, ReadsWithinAboutOnePercentAtAmplitude1000)
+{
+    for (double hz : {1000.0, 1200.0, 1500.0, 1900.0, 2300.0}) {
+        Range r = reading(hz, 1000);
+        EXPECT_GE(r.lo, hz * 0.985) << hz;
+        EXPECT_LE(r.hi, hz * 1.015) << hz;
+    }
+    Range r1500 = reading(1500, 1000);
+    EXPECT_GE(r1500.lo, 1490);
+    EXPECT_LE(r1500.hi, 1525);
+}
+
+// Small products shifted right become -1 rather than 0, which pulls weak
+// tones down to a few hundred hertz whatever their frequency.
+TEST_F(QfmReception, WeakTonesNoLongerFollowTheFrequency)
+{
+    for (double a : {50.0, 100.0}) {
+        for (double hz : {1100.0, 1500.0, 1900.0, 2300.0}) {
+            Range r = reading(hz, a);
+            EXPECT_GE(r.lo, 300) << a << " " << hz;
+            EXPECT_LE(r.hi, 410) << a << " " << hz;
+        }
+    }
+    for (double hz : {1100.0, 1500.0, 1900.0, 2300.0})
+        EXPECT_LT(reading(hz, 200).hi, hz * 0.75) << hz;
+}
+
+// Near 1550 Hz the quadrature channel's gain is 1.08: louder than about
+// 30400 it wraps in 16 bits.  At 2300 Hz the gain is below 1 and even full
+// scale still fits.
+TEST_F(QfmReception, OverloadBreaksTheReadingWhereTheGainPeaks)
+{
+    Range loud = reading(1500, 30500);
+    EXPECT_LT(loud.hi, 1460);
+    EXPECT_LT(loud.lo, 1300);
+    EXPECT_LT(reading(1500, 32767).hi, 1000);
+    Range full = reading(2300, 32767);
+    EXPECT_GE(full.lo, 2365);
+    EXPECT_LE(full.hi, 2395);
+}
+
+// The three entries at each end of the arrays lack neighbours for the
+// derivative; the readings that use them stay with the rest.
+TEST_F(QfmReception, ReadingsAtTheBlockEdgesAgreeWithTheMiddle)
+{
+    for (double hz : {1000.0, 1500.0, 1900.0, 2300.0, 2500.0}) {
+        Range edges;
+        Range mid = reading(hz, 5000, &edges);
+        EXPECT_GE(edges.lo, mid.lo - hz * 0.01) << hz;
+        EXPECT_LE(edges.hi, mid.hi + hz * 0.01) << hz;
+    }
+}
+
+TEST_F(QfmReception, SilenceReadsZero)
+{
+    sig::fill16(0, 0, sig::level(0));
+    bind_rxblock16();
+    processqfm16();
+    for (int j = 0; j < QFM_ENTRIES; j++)
+        ASSERT_EQ(freq[j], 0) << j;
+    currentloc = 700;
+    rxmode = 1;
+    demodsample_qfm16();
+    EXPECT_EQ(currentvalue, 0);
+    rxmode = -2;
+    demodsample_qfm16();
+    EXPECT_EQ(currentvalue, 3);
+}
+
+TEST_F(QfmReception, FullScaleSquareDoesNotDivideByZero)
+{
+    // Both channels can reach -32768; the divisor stays non-zero.
+    sig::fill16(0, 0, [](int64_t n) { return (n / 9) % 2 ? 32767.0 : -32768.0; });
+    bind_rxblock16();
+    processqfm16();
+    for (int j = 0; j < QFM_ENTRIES; j++)
+        ASSERT_NE((int16_t)(ampl[j] + 1), 0) << j;
+}
+
+TEST_F(QfmReception, HookMapsTheToneThroughTheValueTable)
+{
+    datarate10 = 12000;
+    // 1900 Hz at amplitude 5000 reads 1960 ... 1972 Hz: values 147 ... 151.
+    std::vector<uint8_t> values = sig::receive16(demodqfm16, 4, sig::tone(1900, 5000));
+    ASSERT_GT(values.size(), 160u);
+    for (uint8_t v : values) {
+        ASSERT_GE(v, 147);
+        ASSERT_LE(v, 151);
+    }
+}

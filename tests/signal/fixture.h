@@ -1,0 +1,59 @@
+// Common start for the signal tests: the driver as loaded and calibrated
+// with the default settings on a 16-bit card (realsamplerate 432104),
+// an empty queue, the receive and transmit state at rest, and the blocks
+// laid out in the transfer storage with an 80-sample history.
+#ifndef KAVIX_TESTS_SIGNAL_FIXTURE_H
+#define KAVIX_TESTS_SIGNAL_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "config/calib.h"
+#include "config/settings.h"
+#include "core/queue.h"
+#include "core/sbintr.h"
+#include "dsp/demod.h"
+#include "dsp/modulate.h"
+#include "dsp/rxblock.h"
+#include "dsp/session.h"
+#include "sb/buffers.h"
+#include "sb/setup.h"
+#include "tests/support/signal.h"
+
+class Signal : public ::testing::Test {
+protected:
+    void SetUp() override { calibrated(1, 0); }
+
+    // Calibrates for this card width and correction, and puts everything
+    // else back where a freshly loaded driver has it.
+    void calibrated(int16_t sixteen, int16_t correction)
+    {
+        use16bit = sixteen;
+        corfactor = correction;
+        calibrate();
+        reset_queue();
+        currentloc = 0;
+        locfraction = 0;
+        locpending = 0;
+        currentvalue = 0;
+        txphase = 0;
+        txphase1 = 0;
+        datarate10 = 0;
+        rxmode = 0;
+        curblock_8 = 0;
+        curblock_16 = 0;
+        sig::layout8();
+        sig::layout16();
+    }
+
+    static std::vector<uint8_t> drain()
+    {
+        std::vector<uint8_t> out;
+        while (!queue_empty())
+            out.push_back(dequeueb());
+        return out;
+    }
+};
+
+#endif

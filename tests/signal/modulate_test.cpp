@@ -1,0 +1,264 @@
+// The transmit hooks: AM on the 2400 Hz carrier and FM tones.
+#include "fixture.h"
+
+#include <algorithm>
+
+typedef Signal Modulation;
+
+// The carrier entry of the j-th sample after a transmit start.
+static int16_t carrier(int32_t step, int j)
+{
+    int64_t phase = -(int64_t)step * (j + 1);
+    phase = ((phase % 3600000) + 3600000) % 3600000;
+    return outsignal[phase / 10000];
+}
+
+static void queue_values(int n, uint8_t v)
+{
+    for (int i = 0; i < n; i++)
+        enqueueb(v);
+}
+
+static std::vector<double> around_zero(const std::vector<uint8_t> &s)
+{
+    std::vector<double> out;
+    for (uint8_t x : s)
+        out.push_back(x - 128.0);
+    return out;
+}
+
+static std::vector<double> as_double(const std::vector<int16_t> &s)
+{
+    return std::vector<double>(s.begin(), s.end());
+}
+
+TEST_F(Modulation, AmValuesLastNineSamplesAndTheOwedRestCarries)
+{
+    // 16-bit card, default calibration: 432104 / 48000 is 9 samples a value
+    // with 104 left over each time.
+    std::vector<uint8_t> values;
+    for (int k = 0; k < 599; k++)
+        values.push_back((uint8_t)(10 + (k % 5) * 10));
+    sig::enqueue_all(values);
+    curblock_16 = 0;
+    modam16();
+    const int16_t *x = sig::block16(0);
+    for (int j = 0; j < 1500; j++)
+        ASSERT_EQ(x[j], (int16_t)(values[j / 9] * carrier(200000, j) / 7)) << j;
+    EXPECT_EQ(queue_items(), 599 - 167);
+    EXPECT_EQ(txphase1, 167 * 432104 - 1500 * 48000);
+
+    // The 167th value was owed samples: the next block starts with a new
+    // value that lasts its own share plus those (12 samples).
+    curblock_16 = 1;
+    modam16();
+    const int16_t *y = sig::block16(1);
+    for (int j = 0; j < 12; j++)
+        ASSERT_EQ(y[j], (int16_t)(values[167] * carrier(200000, 1500 + j) / 7)) << j;
+    EXPECT_EQ(y[12], (int16_t)(values[168] * carrier(200000, 1512) / 7));
+}
+
+TEST_F(Modulation, AmWaitsForMoreThan300Values)
+{
+    // A block takes 1500 / (realsamplerate / 48000) values, rounded up.
+    struct Case {
+        void (*hook)(void);
+        bool sixteen;
+        int takes;
+    } hooks[] = {{modam16, true, 167}, {modam8, false, 166}};
+    for (const auto &h : hooks) {
+        calibrated(h.sixteen ? 1 : 0, 0);
+        std::fill(sig::block16(0), sig::block16(0) + 1500, (int16_t)1234);
+        std::fill(sig::block8(0), sig::block8(0) + 1500, (uint8_t)77);
+        queue_values(300, 40);
+        curblock_16 = curblock_8 = 0;
+        h.hook();
+        for (int j = 0; j < 1500; j++) {
+            if (h.sixteen)
+                ASSERT_EQ(sig::block16(0)[j], 0) << j;
+            else
+                ASSERT_EQ(sig::block8(0)[j], 128) << j;
+        }
+        EXPECT_EQ(queue_items(), 300);
+        EXPECT_EQ(txphase, 0);
+        EXPECT_EQ(txphase1, 0);
+
+        enqueueb(40);
+        h.hook();
+        EXPECT_EQ(queue_items(), 301 - h.takes) << h.sixteen;
+        EXPECT_NE(txphase1, 0);
+    }
+}
+
+TEST_F(Modulation, AmValueZeroIsSilence)
+{
+    queue_values(400, 0);
+    modam16();
+    EXPECT_TRUE(std::all_of(sig::block16(0), sig::block16(0) + 1500,
+                            [](int16_t s) { return s == 0; }));
+    calibrated(0, 0);
+    queue_values(400, 0);
+    modam8();
+    EXPECT_TRUE(std::all_of(sig::block8(0), sig::block8(0) + 1500,
+                            [](uint8_t s) { return s == 128; }));
+}
+
+// The carrier reaches the table's +-3000 only when its step hits 90
+// degrees: with 16 samples a period (22.5 degrees), not with the default 18
+// (20 degrees, whose nearest entries are 80 and 100 degrees).
+TEST_F(Modulation, AmPeaksAndTheWrapAboveValue76)
+{
+    struct Case {
+        int16_t correction;
+        uint8_t value;
+        int16_t max16, min16;
+    } cases[] = {
+        {-24105, 63, 27000, -27000},
+        {-24105, 76, 32571, -32571},
+        {-24105, 77, 32536, -32536},  // +-33000 wrapped
+        {0, 63, 26586, -26586},
+    };
+    for (const auto &c : cases) {
+        calibrated(1, c.correction);
+        queue_values(400, c.value);
+        modam16();
+        const int16_t *x = sig::block16(0);
+        EXPECT_EQ(*std::max_element(x, x + 1500), c.max16) << (int)c.value;
+        EXPECT_EQ(*std::min_element(x, x + 1500), c.min16) << (int)c.value;
+    }
+    // Value 77 at 22.5 degrees: both peaks wrap to 0 in 8 bits; up to 76
+    // the samples stay within 1 ... 255.
+    calibrated(0, -25883);
+    ASSERT_EQ(AddPhase, 225000);
+    queue_values(400, 77);
+    modam8();
+    std::vector<uint8_t> peaks;
+    for (int j = 0; j < 1500; j++) {
+        int16_t s = carrier(225000, j);
+        if (s == 3000 || s == -3000)
+            peaks.push_back(sig::block8(0)[j]);
+    }
+    ASSERT_FALSE(peaks.empty());
+    EXPECT_TRUE(std::all_of(peaks.begin(), peaks.end(), [](uint8_t s) { return s == 0; }));
+    calibrated(0, -25883);
+    queue_values(400, 76);
+    modam8();
+    EXPECT_EQ(*std::min_element(sig::block8(0), sig::block8(0) + 1500), 1);
+    EXPECT_EQ(*std::max_element(sig::block8(0), sig::block8(0) + 1500), 255);
+}
+
+TEST_F(Modulation, Fm16WithAnEmptyQueueLeavesTheBlockAsItWas)
+{
+    datarate10 = 12000;
+    int16_t *x = sig::block16(1);
+    for (int j = 0; j < 1500; j++)
+        x[j] = (int16_t)(j * 7 - 5000);
+    std::vector<int16_t> before(x, x + 1500);
+    curblock_16 = 1;
+    modfm16();
+    EXPECT_EQ(std::vector<int16_t>(x, x + 1500), before);
+    EXPECT_EQ(txphase, 0);
+    EXPECT_EQ(txphase1, 0);
+}
+
+TEST_F(Modulation, Fm8WithAnEmptyQueueSendsA2316HzTone)
+{
+    std::vector<uint8_t> s = sig::transmit8(modfm8, 10);
+    EXPECT_NEAR(sig::measure_hz(around_zero(s)), 2316, 1);
+    EXPECT_EQ(*std::min_element(s.begin(), s.end()), 8);
+    EXPECT_EQ(*std::max_element(s.begin(), s.end()), 248);
+}
+
+// Tone per value at 43200 samples per second: 12 Hz per 1000 of phase step.
+TEST_F(Modulation, FmToneOfEachValue)
+{
+    struct Case {
+        uint8_t value;
+        double hz;
+    } cases[] = {
+        {0, 1500},   {1, 1512},   {31, 1896},  {32, 1908},  {62, 2304},
+        {63, 2316},  {64, 4992},  {113, 96},   {120, 600},  {126, 1200},
+        {129, 1500}, {132, 1800}, {133, 1896}, {137, 2292}, {138, 2400},
+        {255, 14100},
+    };
+    for (const auto &c : cases) {
+        calibrated(1, 0);
+        datarate10 = 48000;
+        auto refill = [&] { queue_values(599, c.value); };
+        std::vector<int16_t> s16 = sig::transmit16(modfm16, 12, refill);
+        EXPECT_NEAR(sig::measure_hz(as_double(s16)), c.hz, c.hz * 0.002) << (int)c.value;
+        calibrated(0, 0);
+        std::vector<uint8_t> s8 = sig::transmit8(modfm8, 12, refill);
+        EXPECT_NEAR(sig::measure_hz(around_zero(s8)), c.hz, c.hz * 0.002) << (int)c.value;
+    }
+}
+
+TEST_F(Modulation, FmAmplitudeIsTheSameForEveryValue)
+{
+    for (uint8_t v : {0, 40, 63, 200}) {
+        calibrated(1, 0);
+        datarate10 = 48000;
+        auto refill = [&] { queue_values(599, v); };
+        std::vector<int16_t> s = sig::transmit16(modfm16, 4, refill);
+        EXPECT_LE(*std::max_element(s.begin(), s.end()), 30000) << (int)v;
+        EXPECT_GE(*std::max_element(s.begin(), s.end()), 29900) << (int)v;
+        EXPECT_GE(*std::min_element(s.begin(), s.end()), -30000) << (int)v;
+        EXPECT_LE(*std::min_element(s.begin(), s.end()), -29900) << (int)v;
+        calibrated(0, 0);
+        std::vector<uint8_t> s8 = sig::transmit8(modfm8, 4, refill);
+        EXPECT_GE(*std::min_element(s8.begin(), s8.end()), 8) << (int)v;
+        EXPECT_LE(*std::min_element(s8.begin(), s8.end()), 9) << (int)v;
+        EXPECT_LE(*std::max_element(s8.begin(), s8.end()), 248) << (int)v;
+        EXPECT_GE(*std::max_element(s8.begin(), s8.end()), 247) << (int)v;
+    }
+}
+
+TEST_F(Modulation, FmValue114HoldsThePhase)
+{
+    datarate10 = 48000;
+    txphase = 455555;  // entry 45
+    queue_values(599, 114);
+    modfm16();
+    EXPECT_TRUE(std::all_of(sig::block16(0), sig::block16(0) + 1500,
+                            [](int16_t s) { return s == 21210; }));
+    EXPECT_EQ(txphase, 455555);
+}
+
+TEST_F(Modulation, FmRisingPhaseStaysWithinOneTurn)
+{
+    // Value 64 steps the phase forward by 416000 a sample for five seconds.
+    std::vector<int16_t> all;
+    datarate10 = 48000;
+    for (int k = 0; k < 144; k++) {
+        queue_values(599, 64);
+        curblock_16 = (int16_t)(k & 1);
+        modfm16();
+        ASSERT_GE(txphase, 0) << k;
+        ASSERT_LT(txphase, 3600000) << k;
+        all.insert(all.end(), sig::block16(k & 1), sig::block16(k & 1) + 1500);
+    }
+    EXPECT_NEAR(sig::measure_hz(as_double(all)), 4992, 5);
+}
+
+TEST_F(Modulation, Fm16IsPacedAtTheHostRate)
+{
+    // 2400 values a second: 432104 / 24000, about 18 samples a value.
+    datarate10 = 24000;
+    int taken = 0;
+    for (int k = 0; k < 20; k++) {
+        queue_values(599, (uint8_t)(k % 64));
+        int before = queue_items();
+        curblock_16 = (int16_t)(k & 1);
+        modfm16();
+        taken += before - queue_items();
+        reset_queue();
+    }
+    EXPECT_NEAR(taken, 20 * 1500 * 24000.0 / 432104, 1.0);
+
+    // 8-bit FM keeps its fixed 4800 values a second whatever the host asked.
+    calibrated(0, 0);
+    datarate10 = 24000;
+    queue_values(599, 10);
+    modfm8();
+    EXPECT_EQ(599 - queue_items(), 1500 * 48000 / 433882 + 1);
+}

@@ -1,0 +1,167 @@
+#include "tests/support/signal.h"
+
+#include <math.h>
+
+#include "core/queue.h"
+#include "platform/platform.h"
+#include "sb/buffers.h"
+
+namespace sig {
+
+Wave tone(double hz, double amplitude, double phase, double rate)
+{
+    return [=](int64_t n) {
+        return amplitude * sin(2.0 * M_PI * hz * (double)n / rate + phase);
+    };
+}
+
+Wave level(double value)
+{
+    return [=](int64_t) { return value; };
+}
+
+int16_t to16(double v)
+{
+    double r = floor(v + 0.5);
+    if (r > 32767)
+        r = 32767;
+    if (r < -32768)
+        r = -32768;
+    return (int16_t)r;
+}
+
+uint8_t to8(double v)
+{
+    double r = floor(v + 0.5) + 128;
+    if (r > 255)
+        r = 255;
+    if (r < 0)
+        r = 0;
+    return (uint8_t)r;
+}
+
+void layout8(int16_t history)
+{
+    farptr base = far_from_near(mem_8);
+    blockptr_8[0] = far_add(base, (uint16_t)history);
+    blockptr_8[1] = far_add(blockptr_8[0], BLOCK);
+    cyclist8length = history;
+}
+
+void layout16(int16_t history)
+{
+    farptr base = far_from_near(mem_8);
+    blockptr_16[0] = far_add(base, (uint16_t)(2 * history));
+    blockptr_16[1] = far_add(blockptr_16[0], 2 * BLOCK);
+    cyclist16length = history;
+}
+
+uint8_t *block8(int b)
+{
+    return (uint8_t *)far_to_near(blockptr_8[b]);
+}
+
+int16_t *block16(int b)
+{
+    return (int16_t *)far_to_near(blockptr_16[b]);
+}
+
+void fill8(int b, int64_t first, const Wave &w, int16_t history)
+{
+    uint8_t *x = block8(b);
+    for (int i = -history; i < BLOCK; i++)
+        x[i] = to8(w(first + i));
+    curblock_8 = (int16_t)b;
+}
+
+void fill16(int b, int64_t first, const Wave &w, int16_t history)
+{
+    int16_t *x = block16(b);
+    for (int i = -history; i < BLOCK; i++)
+        x[i] = to16(w(first + i));
+    curblock_16 = (int16_t)b;
+}
+
+static void drain(std::vector<uint8_t> &out)
+{
+    while (!queue_empty())
+        out.push_back(dequeueb());
+}
+
+std::vector<uint8_t> receive8(void (*hook)(void), int blocks, const Wave &w)
+{
+    std::vector<uint8_t> out;
+    for (int k = 0; k < blocks; k++) {
+        fill8(k & 1, (int64_t)k * BLOCK, w, cyclist8length);
+        hook();
+        drain(out);
+    }
+    return out;
+}
+
+std::vector<uint8_t> receive16(void (*hook)(void), int blocks, const Wave &w)
+{
+    std::vector<uint8_t> out;
+    for (int k = 0; k < blocks; k++) {
+        fill16(k & 1, (int64_t)k * BLOCK, w, cyclist16length);
+        hook();
+        drain(out);
+    }
+    return out;
+}
+
+std::vector<uint8_t> transmit8(void (*hook)(void), int blocks,
+                               const std::function<void()> &refill)
+{
+    std::vector<uint8_t> out;
+    for (int k = 0; k < blocks; k++) {
+        if (refill)
+            refill();
+        curblock_8 = (int16_t)(k & 1);
+        hook();
+        const uint8_t *x = block8(k & 1);
+        out.insert(out.end(), x, x + BLOCK);
+    }
+    return out;
+}
+
+std::vector<int16_t> transmit16(void (*hook)(void), int blocks,
+                                const std::function<void()> &refill)
+{
+    std::vector<int16_t> out;
+    for (int k = 0; k < blocks; k++) {
+        if (refill)
+            refill();
+        curblock_16 = (int16_t)(k & 1);
+        hook();
+        const int16_t *x = block16(k & 1);
+        out.insert(out.end(), x, x + BLOCK);
+    }
+    return out;
+}
+
+void enqueue_all(const std::vector<uint8_t> &values)
+{
+    for (uint8_t v : values)
+        enqueueb(v);
+}
+
+double measure_hz(const std::vector<double> &s, double rate)
+{
+    double first = -1, last = -1;
+    int rising = 0;
+    for (size_t i = 1; i < s.size(); i++) {
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            double t = (double)(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
+            if (rising == 0)
+                first = t;
+            last = t;
+            rising++;
+        }
+    }
+    if (rising < 2)
+        return 0;
+    return (rising - 1) * rate / (last - first);
+}
+
+}  // namespace sig
