@@ -65,9 +65,11 @@ void reset_ports();
 
 bool run_code_at(farptr at, REGPACK &r);  // false: nothing planted there
 void reset_code();
-void set_if(bool on);
+void set_if(bool on);        // on: delivers what is pending
+void set_if_quiet(bool on);  // without delivering (the IRET of a handler)
 bool get_if();
-// Runs the handler of a hardware interrupt through its vector, IF clear.
+// Runs the handler of a hardware interrupt through its vector, IF clear
+// while it runs and set again (quietly) when it returns.
 void hardware_interrupt(uint8_t vector);
 
 // The card's interrupt line (ISA IRQ number as configured on the card).

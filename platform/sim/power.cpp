@@ -44,6 +44,16 @@ void power_on(const Card &c)
     the_faults = Faults();
     complaints.clear();
     reset_memory();
+    reset_code();
+    for (int v = 0; v < 256; v++)
+        setvect((uint8_t)v, make_far(IRET_SEG, IRET_OFS));
+    write_byte(far_linear(make_far(IRET_SEG, IRET_OFS)), 0xCF);
+    set_if_quiet(true);
+    reset_pic();
+    reset_ports();
+    reset_serial();
+    reset_clock();
+    reset_dos();
 }
 
 void set_faults(const Faults &f)
