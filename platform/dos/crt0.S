@@ -1,0 +1,42 @@
+// Start-up of a .COM program.  DOS enters at offset 100h with CS = DS = ES =
+// SS = the PSP and the program owning the largest free memory block.  Before
+// any compiled code runs: check that the block holds image, data, heap and
+// stack, move the stack below the heap's end, clear .bss (a flat image has
+// none), give back everything beyond the program (DOS 4Ah, so that the block
+// size in the memory control block is the resident size), initialise the FPU
+// and hand over to dos_start, which never returns.
+    .code16
+    .section .text.crt0,"ax",@progbits
+    .globl _start
+_start:
+    cld
+    movw 2, %ax                 // PSP:2 = first segment beyond the block
+    movw %cs, %bx
+    subw %bx, %ax
+    cmpw $__block_paras, %ax
+    jae 1f
+    movw $no_memory, %dx
+    movb $0x09, %ah
+    int $0x21
+    movw $0x4C01, %ax
+    int $0x21
+1:
+    movl $__stack_top, %esp     // whole ESP: compiled code addresses with it
+    movw $__bss_start, %di
+    movw $__bss_end, %cx
+    subw %di, %cx
+    xorb %al, %al
+    rep stosb
+    movb $0x4A, %ah             // ES is the PSP
+    movw $__block_paras, %bx
+    int $0x21
+    fninit
+    calll dos_start
+    movw $0x4C01, %ax           // dos_start does not come back
+    int $0x21
+
+    .section .rodata.crt0,"a",@progbits
+no_memory:
+    .ascii "Not enough memory.\r\n$"
+
+    .section .note.GNU-stack,"",@progbits

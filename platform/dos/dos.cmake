@@ -1,0 +1,62 @@
+# The DOS build: KAVIX.COM (the product) and the DOS test programs, built
+# with the stock g++ as freestanding real-mode code (platform/dos/build-com.sh),
+# and the DOSBox scenarios that prove them, registered as CTest tests.
+
+set(DOS_DIR ${CMAKE_SOURCE_DIR}/platform/dos)
+set(DOS_BUILD ${DOS_DIR}/build-com.sh)
+
+# The platform for DOS programs: start-up, DOS calls, far memory, ports, FPU.
+set(DOS_PLATFORM
+  platform/dos/crt0.S platform/dos/raise.S
+  platform/dos/start.cpp platform/dos/environ.cpp platform/dos/exit.cpp
+  platform/dos/console.cpp platform/dos/dosint.cpp platform/dos/farmem.cpp
+  platform/dos/ports.cpp platform/dos/fpu.cpp platform/dos/memfuncs.cpp
+  platform/runtime/format.cpp platform/runtime/string.cpp
+  platform/runtime/strtol.cpp)
+# The driver's own code as CMake globbed it for the Linux build.
+file(GLOB DOS_DRIVER_SOURCES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
+  core/*.cpp config/*.cpp sb/*.cpp dsp/*.cpp)
+file(GLOB DOS_HEADERS CONFIGURE_DEPENDS
+  core/*.h config/*.h sb/*.h dsp/*.h platform/*.h platform/dos/*.h)
+
+# dos_program(NAME OUTPUT sources...): OUTPUT built from the sources, part of
+# the default build.
+function(dos_program name output)
+  set(deps)
+  foreach(s ${ARGN})
+    list(APPEND deps ${CMAKE_SOURCE_DIR}/${s})
+  endforeach()
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${DOS_BUILD} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/dos-obj/${name}
+            ${output} ${ARGN}
+    DEPENDS ${deps} ${DOS_HEADERS} ${DOS_BUILD} ${DOS_DIR}/kavix.ld
+    COMMENT "Building ${name} for DOS"
+    VERBATIM)
+  add_custom_target(dos_${name} ALL DEPENDS ${output})
+endfunction()
+
+dos_program(KAVIX ${CMAKE_BINARY_DIR}/KAVIX.COM
+  ${DOS_PLATFORM} platform/dos/entries.S platform/dos/entrypoints.cpp
+  ${DOS_DRIVER_SOURCES})
+dos_program(HOST ${CMAKE_BINARY_DIR}/dos/HOST.COM
+  ${DOS_PLATFORM} tests/dos/host.cpp)
+dos_program(FOREIGN ${CMAKE_BINARY_DIR}/dos/FOREIGN.COM
+  ${DOS_PLATFORM} tests/dos/foreign.cpp tests/dos/foreign.S)
+dos_program(CALIB ${CMAKE_BINARY_DIR}/dos/CALIB.COM
+  ${DOS_PLATFORM} tests/dos/calibdump.cpp config/calib.cpp)
+
+# Linux tools of the DOSBox scenarios: the Linux build's calibration table,
+# and the tone measurement of captured audio.
+add_executable(kavix_calib_linux tests/dos/calib_linux.cpp)
+target_link_libraries(kavix_calib_linux kavix_sim)
+add_executable(kavix_tones tests/dos/tones.cpp)
+
+# One CTest test per DOSBox scenario; independent, so CTest runs them side
+# by side (each DOSBox instance takes one core).
+set(DOS_SCENARIOS messages nocard foreign cycles calib registers
+    rx_am rx_fm rx_fm2 rx_rates rx_8bit tx_fm16 tx_fm8)
+foreach(s ${DOS_SCENARIOS})
+  add_test(NAME dosbox_${s}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/dos/scenario ${s} ${CMAKE_BINARY_DIR})
+  set_tests_properties(dosbox_${s} PROPERTIES TIMEOUT 300 LABELS dosbox)
+endforeach()

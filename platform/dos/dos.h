@@ -1,0 +1,25 @@
+// What the DOS platform's files share among themselves (and with the DOS test
+// programs): the start-up hand-over and the far-call primitive.
+#ifndef KAVIX_PLATFORM_DOS_DOS_H
+#define KAVIX_PLATFORM_DOS_DOS_H
+
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+extern "C" {
+// Called by crt0 on the program's own stack: runs the program, never returns.
+[[noreturn]] void dos_start(void);
+
+// Loads the pack's registers, calls the far address `target` (segment in the
+// high word) as an interrupt (as_interrupt != 0) or as a far call, and
+// writes all ten registers back into the pack (raise.S).
+void kavix_raise(uint32_t target, REGPACK *regs, int as_interrupt);
+}
+
+inline uint32_t far_as_dword(farptr p)
+{
+    return ((uint32_t)p.seg << 16) | p.off;
+}
+
+#endif

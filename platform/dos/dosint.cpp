@@ -1,0 +1,59 @@
+// DOS services: interrupt vectors, staying resident, freeing memory, and
+// raising a software interrupt with a register pack.  Results of these calls
+// are not examined by the driver.
+#include "platform/dos/dos.h"
+
+farptr getvect(uint8_t vector)
+{
+    uint16_t seg, off;
+    // 35h returns the vector in ES:BX; the compiled code needs ES = DS back.
+    asm volatile("pushw %%es\n\t"
+                 "int $0x21\n\t"
+                 "movw %%es, %%dx\n\t"
+                 "popw %%es"
+                 : "=d"(seg), "=b"(off)
+                 : "a"((uint16_t)(0x3500 | vector))
+                 : "memory", "cc");
+    return make_far(seg, off);
+}
+
+void setvect(uint8_t vector, farptr handler)
+{
+    asm volatile("pushw %%ds\n\t"
+                 "movw %%cx, %%ds\n\t"
+                 "int $0x21\n\t"
+                 "popw %%ds"
+                 :
+                 : "a"((uint16_t)(0x2500 | vector)), "c"(handler.seg),
+                   "d"(handler.off)
+                 : "memory", "cc");
+}
+
+void keep(uint8_t return_code, uint16_t paragraphs)
+{
+    asm volatile("int $0x21"
+                 :
+                 : "a"((uint16_t)(0x3100 | return_code)), "d"(paragraphs)
+                 : "memory", "cc");
+}
+
+void freemem(uint16_t segment)
+{
+    uint16_t ax;
+    asm volatile("pushw %%es\n\t"
+                 "movw %%bx, %%es\n\t"
+                 "int $0x21\n\t"
+                 "popw %%es"
+                 : "=a"(ax)
+                 : "a"((uint16_t)0x4900), "b"(segment)
+                 : "memory", "cc");
+    (void)ax;
+}
+
+void intr(uint8_t vector, REGPACK *regs)
+{
+    farptr handler;
+    handler.off = far_peekw(make_far(0, (uint16_t)(vector * 4)));
+    handler.seg = far_peekw(make_far(0, (uint16_t)(vector * 4 + 2)));
+    kavix_raise(far_as_dword(handler), regs, 1);
+}

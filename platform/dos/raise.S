@@ -1,0 +1,84 @@
+// kavix_raise(target, regs, as_interrupt): loads AX, BX, CX, DX, BP, SI, DI,
+// DS, ES from the register pack, calls the far address `target` - as a
+// software interrupt would (flags pushed, IF and TF cleared, left by IRET)
+// when as_interrupt is non-zero, else as a far call - and writes all ten
+// registers, the flags included, back into the pack.  The caller's flags go
+// in as they are.  Restores everything the compiled code relies on: EBX,
+// ESI, EDI, EBP, DS, ES, FS, GS and a clear direction flag.
+    .code16
+    .section .bss.kavix_raise,"aw",@nobits
+    .balign 4
+target:     .space 4
+out_si:     .space 2
+out_ds:     .space 2
+out_flags:  .space 2
+
+    .section .text.kavix_raise,"ax",@progbits
+    .globl kavix_raise
+kavix_raise:
+    pushl %ebp
+    movl %esp, %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    pushw %ds
+    pushw %es
+    pushw %fs
+    pushw %gs
+    movl 8(%ebp), %eax
+    movl %eax, target
+    movl 16(%ebp), %ecx         // as_interrupt
+    movl 12(%ebp), %esi         // the pack
+    pushl %esi
+    movw 2(%si), %bx
+    movw 6(%si), %dx
+    movw 8(%si), %bp
+    movw 12(%si), %di
+    movw 16(%si), %es
+    movw 0(%si), %ax
+    pushw 14(%si)               // DS
+    pushw 10(%si)               // SI
+    jcxz 1f                     // CX is loaded after the test
+    movw 4(%si), %cx
+    popw %si
+    popw %ds
+    pushfw
+    cli
+    lcallw *%cs:target          // IRET pops the flags pushed above
+    jmp 2f
+1:  movw 4(%si), %cx
+    popw %si
+    popw %ds
+    lcallw *%cs:target
+2:  pushfw
+    popw %cs:out_flags
+    movw %ds, %cs:out_ds
+    movw %si, %cs:out_si
+    movw %cs, %si
+    movw %si, %ds
+    popl %esi
+    movw %ax, 0(%si)
+    movw %bx, 2(%si)
+    movw %cx, 4(%si)
+    movw %dx, 6(%si)
+    movw %bp, 8(%si)
+    movw %di, 12(%si)
+    movw %es, 16(%si)
+    movw out_si, %ax
+    movw %ax, 10(%si)
+    movw out_ds, %ax
+    movw %ax, 14(%si)
+    movw out_flags, %ax
+    movw %ax, 18(%si)
+    popw %gs
+    popw %fs
+    popw %es
+    popw %ds
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    cld
+    retl
+
+    .section .note.GNU-stack,"",@progbits

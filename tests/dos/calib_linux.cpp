@@ -1,0 +1,21 @@
+// The Linux build's twin of CALIB.COM: the same lines from the same
+// calibrate(), for the DOS-against-Linux comparison.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "config/calib.h"
+#include "config/settings.h"
+#include "sb/setup.h"
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    use16bit = (int16_t)atoi(argv[1]);
+    corfactor = (int16_t)atoi(argv[2]);
+    calibrate();
+    printf("realsamplerate %ld\nAddPhase %ld\n", (long)realsamplerate, (long)AddPhase);
+    for (int k = 0; k < 360; k++)
+        printf("outsignal %d %d\n", k, outsignal[k]);
+    return 0;
+}

@@ -1,0 +1,25 @@
+// CALIB.COM use16bit corfactor: the calibrated rate, the AM carrier step and
+// the sine table as the DOS build computes them (the same calibrate() as the
+// driver's), one number a line, for comparison with the Linux build's.
+#include "config/calib.h"
+#include "config/settings.h"
+#include "platform/platform.h"
+#include "sb/setup.h"
+
+// The two inputs of the calibration, set here instead of by the card probe
+// and the options.
+int16_t use16bit;
+int16_t corfactor;
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    use16bit = (int16_t)pc_strtol(argv[1], 0, 10);
+    corfactor = (int16_t)pc_strtol(argv[2], 0, 10);
+    calibrate();
+    pc_printf("realsamplerate %ld\nAddPhase %ld\n", (long)realsamplerate, (long)AddPhase);
+    for (int k = 0; k < 360; k++)
+        pc_printf("outsignal %d %d\n", k, outsignal[k]);
+    return 0;
+}

@@ -1,0 +1,23 @@
+// The resident part of FOREIGN.COM: an interrupt entry with the same short
+// jump and signature as the driver's, whose function 0 hands out another
+// name.  Every other function returns at once.
+    .code16
+    .section .text.foreign_entry,"ax",@progbits
+    .globl foreign_entry
+foreign_entry:
+    .byte 0xEB, 0x0B
+    .ascii "XR5TQ-VORDA"
+    cmpb $0, %ah
+    jne 1f
+    movw %cs, %bx
+    movw %bx, %es
+    movw $foreign_name, %di
+    movw $0x0803, %ax
+1:  iret
+
+    .section .bss.foreign_name,"aw",@nobits
+    .globl foreign_name
+foreign_name:
+    .space 64           // length byte, up to 62 characters, a zero
+
+    .section .note.GNU-stack,"",@progbits
