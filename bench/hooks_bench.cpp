@@ -1,0 +1,127 @@
+// Time per 1500-sample block of every block hook, and that time as a
+// fraction of the block period (1500 / 43200 s = 34.7 ms) in the counter
+// "period_fraction".  The hooks run with interrupts disabled on the PC and must
+// finish well inside one period.
+//
+//   kavix_bench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <math.h>
+
+#include <chrono>
+
+#include "config/calib.h"
+#include "config/settings.h"
+#include "core/queue.h"
+#include "core/sbintr.h"
+#include "dsp/demod.h"
+#include "dsp/modulate.h"
+#include "dsp/session.h"
+#include "platform/platform.h"
+#include "sb/buffers.h"
+#include "sb/setup.h"
+
+static const double BLOCK_PERIOD = 1500.0 / 43200.0;
+
+// Wall time of the benchmark's loop per block, over the block period.
+struct Stopwatch {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    void report(benchmark::State &state) const
+    {
+        std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
+        state.counters["period_fraction"] =
+            t.count() / (double)state.iterations() / BLOCK_PERIOD;
+    }
+};
+
+// Both blocks of each width in the transfer storage, 80 samples of history
+// in front of block 0, as the receive buffers are laid out.
+static void layout(void)
+{
+    farptr base = far_from_near(mem_8);
+    blockptr_8[0] = far_add(base, 80);
+    blockptr_8[1] = far_add(blockptr_8[0], 1500);
+    blockptr_16[0] = far_add(base, 2 * 80);
+    blockptr_16[1] = far_add(blockptr_16[0], 2 * 1500);
+}
+
+// A 1900 Hz tone over history, block 0 and block 1, continuous throughout.
+static void fill_tone(bool sixteen)
+{
+    for (int n = -80; n < 3000; n++) {
+        double s = sin(2 * M_PI * 1900 * n / 43200);
+        if (sixteen)
+            ((int16_t *)far_to_near(blockptr_16[0]))[n] = (int16_t)(8000 * s);
+        else
+            ((uint8_t *)far_to_near(blockptr_8[0]))[n] = (uint8_t)(128 + 100 * s);
+    }
+}
+
+static void prepare(int16_t sixteen)
+{
+    use16bit = sixteen;
+    corfactor = 0;
+    calibrate();
+    reset_queue();
+    currentloc = 0;
+    locfraction = 0;
+    txphase = 0;
+    txphase1 = 0;
+    rxmode = 1;
+    layout();
+}
+
+// Receive: a 1900 Hz tone in both blocks, values at the host rate given as
+// the benchmark's argument (values per second).
+static void receive(benchmark::State &state, void (*hook)(void), bool sixteen)
+{
+    prepare(sixteen ? 1 : 0);
+    datarate10 = (int32_t)state.range(0) * 10;
+    fill_tone(sixteen);
+    int16_t b = 0;
+    Stopwatch watch;
+    for (auto _ : state) {
+        curblock_8 = curblock_16 = b;
+        hook();
+        reset_queue();
+        b ^= 1;
+    }
+    watch.report(state);
+}
+
+// Transmit: the queue kept full of picture values (a whole ring of them),
+// so every block is synthesised.
+static void transmit(benchmark::State &state, void (*hook)(void), bool sixteen)
+{
+    prepare(sixteen ? 1 : 0);
+    datarate10 = 48000;
+    for (int i = 0; i < QUEUE_SLOTS; i++)
+        aqueue[i] = (uint8_t)(i % 64);
+    int16_t b = 0;
+    Stopwatch watch;
+    for (auto _ : state) {
+        tail = (int16_t)((head + 1) % QUEUE_SLOTS);  // full: 599 values
+        curblock_8 = curblock_16 = b;
+        hook();
+        b ^= 1;
+    }
+    watch.report(state);
+}
+
+static void BM_demodam8(benchmark::State &s) { receive(s, demodam8, false); }
+static void BM_demodam16(benchmark::State &s) { receive(s, demodam16, true); }
+static void BM_demodfm8(benchmark::State &s) { receive(s, demodfm8, false); }
+static void BM_demodqfm16(benchmark::State &s) { receive(s, demodqfm16, true); }
+static void BM_modam8(benchmark::State &s) { transmit(s, modam8, false); }
+static void BM_modam16(benchmark::State &s) { transmit(s, modam16, true); }
+static void BM_modfm8(benchmark::State &s) { transmit(s, modfm8, false); }
+static void BM_modfm16(benchmark::State &s) { transmit(s, modfm16, true); }
+
+BENCHMARK(BM_demodam8)->Arg(1200)->Arg(4800);
+BENCHMARK(BM_demodam16)->Arg(1200)->Arg(4800);
+BENCHMARK(BM_demodfm8)->Arg(1200)->Arg(4800);
+BENCHMARK(BM_demodqfm16)->Arg(1200)->Arg(4800);
+BENCHMARK(BM_modam8);
+BENCHMARK(BM_modam16);
+BENCHMARK(BM_modfm8);
+BENCHMARK(BM_modfm16);
