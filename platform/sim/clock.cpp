@@ -18,8 +18,10 @@ void reset_clock()
 void run(uint64_t n)
 {
     machine::ensure_power();
-    for (uint64_t k = 0; k < n; k++)
+    for (uint64_t k = 0; k < n; k++) {
+        machine::dsp_tick();
         machine::samples++;
+    }
 }
 
 uint64_t now()

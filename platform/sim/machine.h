@@ -96,7 +96,6 @@ void reset_dsp();
 bool dsp_read(uint16_t port, uint8_t *value);
 bool dsp_write(uint16_t port, uint8_t value);
 void dsp_tick();  // one sample clock
-void dsp_check_running();  // called by run() before each sample
 
 // --- serial ports (serial.cpp) -----------------------------------------------
 

@@ -1,6 +1,7 @@
 // The I/O port bus.  Each device model answers for its own ports; a port no
 // device claims reads 0xFF, as on an ISA bus, and ignores writes.  Every
 // access is recorded in the trace with the sample clock at that moment.
+#include "platform/sim/card.h"
 #include "platform/sim/machine.h"
 
 namespace sim {
@@ -10,10 +11,10 @@ namespace {
 std::vector<PortAccess> trace;
 
 bool (*const readers[])(uint16_t, uint8_t *) = {
-    pic_read, serial_read,
+    pic_read, dma_read, dsp_read, mixer_read, serial_read,
 };
 bool (*const writers[])(uint16_t, uint8_t) = {
-    pic_write, serial_write,
+    pic_write, dma_write, dsp_write, mixer_write, serial_write,
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Power on: every device of the simulated PC to its state at switch-on, and
 // the list of what a real machine would have noticed going wrong.
+#include "platform/sim/card.h"
 #include "platform/sim/machine.h"
 
 namespace sim {
@@ -29,8 +30,13 @@ const Faults &faults()
     return the_faults;
 }
 
+// Each distinct complaint once: a fault that repeats every sample would
+// otherwise flood the list.
 void complain(const std::string &what)
 {
+    for (const std::string &c : complaints)
+        if (c == what)
+            return;
     complaints.push_back(what);
 }
 
@@ -50,6 +56,9 @@ void power_on(const Card &c)
     write_byte(far_linear(make_far(IRET_SEG, IRET_OFS)), 0xCF);
     set_if_quiet(true);
     reset_pic();
+    reset_dma();
+    reset_dsp();
+    reset_mixer();
     reset_ports();
     reset_serial();
     reset_clock();

@@ -1,0 +1,401 @@
+// The Sound Blaster's DSP at the card's base port: reset handshake, the
+// version query, the rate commands, the speaker and the 8- and 16-bit
+// transfers with their block interrupts.  What a real DSP would not accept
+// (a command of a later DSP, a write while busy, a command to a card that is
+// not there) is ignored and complained about.
+#include <stdio.h>
+
+#include <deque>
+
+#include "platform/sim/card.h"
+#include "platform/sim/machine.h"
+
+namespace sim {
+namespace machine {
+namespace {
+
+// One transfer width of the DSP.
+struct Transfer {
+    bool active;
+    bool paused;          // D0h / D5h
+    bool input;           // card to memory
+    bool auto_init;
+    bool exit_at_block_end;  // DAh / D9h
+    bool is_signed;
+    uint32_t block;       // samples per block
+    uint32_t done;        // samples of the current block moved
+    bool pending;         // block interrupt not yet acknowledged
+};
+
+struct Dsp {
+    bool in_reset;
+    std::deque<uint8_t> out;  // bytes waiting at the read port
+    uint8_t last_read;
+    int reset_bytes_left;     // non-AA bytes still due before the AA; -1: never
+    uint8_t cmd;              // command collecting its argument bytes
+    uint8_t args[3];
+    int nargs, want;
+    uint16_t old_length;      // 48h, minus one
+    uint8_t time_constant;
+    uint16_t rate;
+    bool speaker;
+    Transfer t8, t16;
+    uint8_t forced82;         // spurious_interrupt: what 82h reads meanwhile
+    bool forcing;
+};
+
+Dsp dsp;
+std::vector<uint8_t> bytes_written;
+std::vector<uint8_t> out8;
+std::vector<int16_t> out16;
+std::function<int16_t(uint64_t)> input_source;
+
+bool present()
+{
+    return card().version != DSP_NONE;
+}
+
+int major_version()
+{
+    if (faults().version_major >= 0)
+        return faults().version_major;
+    static const int major[] = {0, 1, 2, 3, 4};
+    return major[card().version];
+}
+
+int minor_version()
+{
+    if (faults().version_minor >= 0)
+        return faults().version_minor;
+    static const int minor[] = {0, 5, 0, 2, 5};
+    return minor[card().version];
+}
+
+std::string hex(int v)
+{
+    char text[8];
+    snprintf(text, sizeof text, "%02Xh", v);
+    return text;
+}
+
+void update_irq()
+{
+    irq_line(card().irq, dsp.t8.pending || dsp.t16.pending || dsp.forcing);
+}
+
+void stop_all()
+{
+    dsp.t8 = Transfer();
+    dsp.t16 = Transfer();
+    update_irq();
+}
+
+// Bytes each command takes after it; -1 for a command this DSP lacks.
+int argument_bytes(uint8_t c)
+{
+    bool sb16 = major_version() >= 4;
+    switch (c) {
+    case 0xE1: case 0xD0: case 0xD4: case 0xD1: case 0xD3: case 0xDA:
+        return 0;
+    case 0x40:
+        return 1;
+    case 0x48:
+        return major_version() >= 2 ? 2 : -1;
+    case 0x1C: case 0x2C:
+        return major_version() >= 2 ? 0 : -1;
+    case 0x41: case 0x42:
+        return sb16 ? 2 : -1;
+    case 0xD5: case 0xD6: case 0xD9:
+        return sb16 ? 0 : -1;
+    }
+    if ((c & 0xF0) == 0xB0 || (c & 0xF0) == 0xC0)
+        return sb16 && (c & 0x01) == 0 ? 3 : -1;
+    return -2;  // unknown to the simulation
+}
+
+void start(Transfer &t, bool input, bool auto_init, bool is_signed,
+           uint32_t block)
+{
+    t = Transfer();
+    t.active = true;
+    t.input = input;
+    t.auto_init = auto_init;
+    t.is_signed = is_signed;
+    t.block = block;
+}
+
+void execute()
+{
+    uint8_t c = dsp.cmd;
+    const uint8_t *a = dsp.args;
+    switch (c) {
+    case 0xE1:
+        dsp.out.push_back((uint8_t)major_version());
+        dsp.out.push_back((uint8_t)minor_version());
+        return;
+    case 0x40:
+        dsp.time_constant = a[0];
+        dsp.rate = (uint16_t)(1000000 / (256 - a[0]));
+        return;
+    case 0x41: case 0x42:
+        dsp.rate = (uint16_t)(a[0] << 8 | a[1]);  // high byte first
+        return;
+    case 0xD1: dsp.speaker = true; return;
+    case 0xD3: dsp.speaker = false; return;
+    case 0xD0: dsp.t8.paused = true; return;
+    case 0xD4: dsp.t8.paused = false; return;
+    case 0xDA: dsp.t8.exit_at_block_end = true; return;
+    case 0xD5: dsp.t16.paused = true; return;
+    case 0xD6: dsp.t16.paused = false; return;
+    case 0xD9: dsp.t16.exit_at_block_end = true; return;
+    case 0x48:
+        dsp.old_length = (uint16_t)(a[0] | a[1] << 8);
+        return;
+    case 0x1C: case 0x2C:
+        start(dsp.t8, c == 0x2C, true, false, (uint32_t)dsp.old_length + 1);
+        return;
+    }
+    // Bxh / Cxh: bit 3 input, bit 2 auto-initialise; mode byte bit 4
+    // signed, bit 5 stereo; then the length minus one, low byte first.
+    bool sixteen = (c & 0xF0) == 0xB0;
+    if (a[0] & 0x20)
+        complain("DSP: stereo transfer, which the simulation does not model");
+    start(sixteen ? dsp.t16 : dsp.t8, (c & 0x08) != 0, (c & 0x04) != 0,
+          (a[0] & 0x10) != 0, (uint32_t)(a[1] | a[2] << 8) + 1);
+}
+
+void command_byte(uint8_t v)
+{
+    if (dsp.want > 0) {
+        dsp.args[dsp.nargs++] = v;
+        if (dsp.nargs == dsp.want) {
+            dsp.want = 0;
+            execute();
+        }
+        return;
+    }
+    int n = argument_bytes(v);
+    if (n == -1) {
+        char text[64];
+        snprintf(text, sizeof text, "DSP %d.%02d has no command %02Xh",
+                 major_version(), minor_version(), v);
+        complain(text);
+        return;
+    }
+    if (n == -2) {
+        complain("DSP: command " + hex(v) + " the simulation does not know");
+        return;
+    }
+    dsp.cmd = v;
+    dsp.nargs = 0;
+    dsp.want = n;
+    if (n == 0)
+        execute();
+}
+
+void reset_written(uint8_t v)
+{
+    if (v & 1) {
+        dsp.in_reset = true;
+        return;
+    }
+    if (!dsp.in_reset)
+        return;
+    dsp.in_reset = false;
+    dsp.out.clear();
+    dsp.want = 0;
+    dsp.speaker = false;
+    stop_all();
+    int at = faults().reset_aa_at;
+    dsp.reset_bytes_left = at <= 0 ? -1 : at - 1;
+    if (at == 1)
+        dsp.out.push_back(0xAA);
+}
+
+bool data_ready()
+{
+    if (faults().read_never_ready || dsp.in_reset)
+        return false;
+    return !dsp.out.empty() || dsp.reset_bytes_left != 0;
+}
+
+uint8_t read_data()
+{
+    if (!dsp.out.empty()) {
+        dsp.last_read = dsp.out.front();
+        dsp.out.pop_front();
+    } else if (dsp.reset_bytes_left == -1) {
+        dsp.last_read = 0x00;  // a reset that never answers AA
+    } else if (dsp.reset_bytes_left > 0) {
+        dsp.reset_bytes_left--;
+        dsp.last_read = 0x00;
+        if (dsp.reset_bytes_left == 0)
+            dsp.out.push_back(0xAA);
+    }
+    return dsp.last_read;
+}
+
+// One sample of one width: through the DMA channel, then the block count.
+void tick(Transfer &t, bool sixteen)
+{
+    if (!t.active || t.paused)
+        return;
+    int16_t in = t.input && input_source ? input_source(now()) : 0;
+    bool moved;
+    if (sixteen) {
+        uint16_t w = (uint16_t)in;
+        if (!t.is_signed)
+            w ^= 0x8000;
+        moved = dma_transfer_word(card().dma16, t.input, &w);
+        if (moved && !t.input)
+            out16.push_back((int16_t)(t.is_signed ? w : w ^ 0x8000));
+    } else {
+        uint8_t b = (uint8_t)((in >> 8) + 128);
+        if (t.is_signed)
+            b ^= 0x80;
+        moved = dma_transfer_byte(card().dma8, t.input, &b);
+        if (moved && !t.input) {
+            if (t.is_signed)
+                b ^= 0x80;
+            // Before the SB16 the speaker has to be on for output to sound.
+            if (major_version() < 4 && !dsp.speaker)
+                b = 128;
+            out8.push_back(b);
+        }
+    }
+    if (!moved)
+        return;  // the DSP waits for the DMA controller
+    if (++t.done < t.block)
+        return;
+    t.done = 0;
+    if (!t.auto_init || t.exit_at_block_end)
+        t.active = false;
+    if (t.pending) {
+        complain(std::string("DSP: a ") + (sixteen ? "16" : "8") +
+                 "-bit block ended while the previous block interrupt was "
+                 "still not acknowledged");
+        return;
+    }
+    t.pending = true;
+    update_irq();
+}
+
+}  // namespace
+
+void reset_dsp()
+{
+    dsp = Dsp();
+    bytes_written.clear();
+    out8.clear();
+    out16.clear();
+    input_source = nullptr;
+}
+
+uint8_t card_interrupt_status()
+{
+    if (dsp.forcing)
+        return dsp.forced82;
+    return (uint8_t)((dsp.t8.pending ? 1 : 0) | (dsp.t16.pending ? 2 : 0));
+}
+
+bool dsp_read(uint16_t port, uint8_t *value)
+{
+    uint16_t base = card().base;
+    if (!present() || port < base + 6 || port > base + 0x0F)
+        return false;
+    switch (port - base) {
+    case 0x0A:
+        *value = read_data();
+        return true;
+    case 0x0C:
+        *value = faults().write_never_ready ? 0xFF : 0x7F;
+        return true;
+    case 0x0E:
+        *value = data_ready() ? 0xFF : 0x7F;
+        if (dsp.t8.pending) {
+            dsp.t8.pending = false;
+            update_irq();
+        }
+        return true;
+    case 0x0F:
+        *value = 0xFF;
+        if (major_version() >= 4 && dsp.t16.pending) {
+            dsp.t16.pending = false;
+            update_irq();
+        }
+        return true;
+    }
+    *value = 0xFF;
+    return true;
+}
+
+bool dsp_write(uint16_t port, uint8_t value)
+{
+    uint16_t base = card().base;
+    if (port == base + 0x0C)
+        bytes_written.push_back(value);
+    if (!present()) {
+        if (port == base + 0x0C)
+            complain("DSP command " + hex(value) + " to a card that is not there");
+        return false;
+    }
+    if (port < base + 6 || port > base + 0x0F)
+        return false;
+    if (port == base + 6)
+        reset_written(value);
+    else if (port == base + 0x0C) {
+        if (faults().write_never_ready)
+            complain("DSP: byte " + hex(value) + " written while the DSP is busy");
+        else if (!dsp.in_reset)
+            command_byte(value);
+    }
+    return true;
+}
+
+void dsp_tick()
+{
+    tick(dsp.t8, false);
+    tick(dsp.t16, true);
+}
+
+}  // namespace machine
+
+void set_input(std::function<int16_t(uint64_t)> source)
+{
+    machine::ensure_power();
+    machine::input_source = source;
+}
+
+const std::vector<int16_t> &played16()
+{
+    return machine::out16;
+}
+
+const std::vector<uint8_t> &played8()
+{
+    return machine::out8;
+}
+
+const std::vector<uint8_t> &dsp_bytes()
+{
+    return machine::bytes_written;
+}
+
+void clear_dsp_bytes()
+{
+    machine::bytes_written.clear();
+}
+
+void spurious_interrupt(uint8_t reg82)
+{
+    using namespace machine;
+    ensure_power();
+    irq_line(card().irq, false);
+    dsp.forced82 = reg82;
+    dsp.forcing = true;
+    update_irq();
+    dsp.forcing = false;
+    update_irq();
+}
+
+}  // namespace sim
