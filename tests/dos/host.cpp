@@ -235,21 +235,39 @@ int cmd_rx(int argc, char **argv)
     r = fresh();
     r.r_cx = (uint16_t)mode;
     call(0x0300, &r);
-    // Settle for half a second, then count from one tick edge to another.
+    // DOSBox hands over the first blocks of a transfer faster than the card's
+    // rate, so let two seconds pass.  Then the count at every tick edge;
+    // the values come in bursts of one block (about 35 ms), so the rate is
+    // the slope of a straight line fitted through all of them.
     uint16_t t0 = ticks();
-    while ((uint16_t)(ticks() - t0) < 9)
+    while ((uint16_t)(ticks() - t0) < 36)
         far_entry(0);
     uint16_t start = tick_edge();
     uint32_t values = 0;
-    while ((uint16_t)(ticks() - start) < nticks)
+    uint16_t last = start;
+    double st = 0, sc = 0, stt = 0, stc = 0;
+    int points = 0;
+    while ((uint16_t)(ticks() - start) < nticks) {
         if ((far_entry(0) >> 8) == 1)
             values++;
+        uint16_t now = ticks();
+        if (now != last) {
+            double t = (uint16_t)(now - start), c = values;
+            st += t;
+            sc += c;
+            stt += t * t;
+            stc += t * c;
+            points++;
+            if ((uint16_t)(now - start) % 18 == 0)
+                pc_printf("tick %u: %lu values\n", (uint16_t)(now - start), (unsigned long)values);
+        }
+        last = now;
+    }
     r = fresh();
     call(0x0400, &r);
-    uint32_t per_1000s = values * TICKS_PER_1000S / nticks;  // values per 1000 s
-    pc_printf("rx mode %d rate %u: %lu values in %u ticks, %lu.%03lu per second\n",
-              mode, rate, (unsigned long)values, nticks,
-              (unsigned long)(per_1000s / 1000), (unsigned long)(per_1000s % 1000));
+    double slope = (points * stc - st * sc) / (points * stt - st * st);
+    pc_printf("rx mode %d rate %u: %lu values in %u ticks, %.2f per second\n", mode,
+              rate, (unsigned long)values, nticks, slope * 1193182.0 / 65536.0);
     return 0;
 }
 
