@@ -13,6 +13,12 @@
 //                             busy-loop iterations lost to a running session
 //   HOST REMOVE               function FFh
 //   HOST FREE                 the largest free memory block (DOS 48h)
+//   HOST OPEN RX|TX rate      starts a session and leaves it running
+//   HOST KEY port             the keying line at port + 4 (port in hex)
+//   HOST DELAY                BIOS ticks that the platform's delay() takes
+//   HOST STACK FILL|SCAN seg off len
+//                             fills a stack area with a pattern / tells how
+//                             deep it was used since
 #include "platform/dos/dos.h"
 
 namespace {
@@ -403,6 +409,69 @@ int cmd_free(void)
     return 0;
 }
 
+int cmd_open(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    driver = find_driver();
+    if (driver < 0) {
+        pc_printf("no driver\n");
+        return 1;
+    }
+    bool receiving = pc_strcmp(argv[2], "RX") == 0;
+    REGPACK r = fresh();
+    r.r_bx = (uint16_t)dec(argv[3]);
+    call(receiving ? 0x0100 : 0x0200, &r);
+    if (receiving) {
+        r = fresh();
+        r.r_cx = 1;
+        call(0x0300, &r);
+    }
+    pc_printf("session left running\n");
+    return 0;
+}
+
+int cmd_key(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    pc_printf("keying: %u\n", keying_line(hex(argv[2])));
+    return 0;
+}
+
+// delay(1000) once and delay(1) a thousand times: at least 18 ticks each.
+int cmd_delay(void)
+{
+    uint16_t t = tick_edge();
+    delay(1000);
+    uint16_t once = (uint16_t)(ticks() - t);
+    t = tick_edge();
+    for (int k = 0; k < 1000; k++)
+        delay(1);
+    uint16_t many = (uint16_t)(ticks() - t);
+    pc_printf("delay(1000): %u ticks\n1000 x delay(1): %u ticks\n", once, many);
+    return 0;
+}
+
+enum { STACK_PATTERN = 0xA5 };
+
+int cmd_stack(int argc, char **argv)
+{
+    if (argc < 6)
+        return 2;
+    farptr area = make_far(hex(argv[3]), hex(argv[4]));
+    uint16_t len = hex(argv[5]);
+    if (!pc_strcmp(argv[2], "FILL")) {
+        far_memset(area, STACK_PATTERN, len);
+        return 0;
+    }
+    uint16_t untouched = 0;
+    while (untouched < len && far_peekb(far_add(area, untouched)) == STACK_PATTERN)
+        untouched++;
+    pc_printf("stack used: %u of %u bytes\n", len - untouched, len);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -422,6 +491,14 @@ int main(int argc, char **argv)
         return cmd_tx(argc, argv);
     if (!pc_strcmp(c, "LOAD"))
         return cmd_load(argc, argv);
+    if (!pc_strcmp(c, "OPEN"))
+        return cmd_open(argc, argv);
+    if (!pc_strcmp(c, "KEY"))
+        return cmd_key(argc, argv);
+    if (!pc_strcmp(c, "DELAY"))
+        return cmd_delay();
+    if (!pc_strcmp(c, "STACK"))
+        return cmd_stack(argc, argv);
     if (!pc_strcmp(c, "FREE"))
         return cmd_free();
     if (!pc_strcmp(c, "REMOVE"))
