@@ -1,0 +1,286 @@
+// Transfers running through the simulated card: every finished block reaches
+// the hook with its past in front of it during input, hook-written blocks
+// come out in order during output, and interrupts the handler cannot place
+// are only ended.
+#include <gtest/gtest.h>
+
+#include "tests/sb/sbtest.h"
+
+using namespace sbtest;
+
+namespace {
+
+enum { BLOCK = 1500, HISTORY = 80 };
+
+const double HZ = 1234.0;  // repeats only after 21600 samples
+
+int16_t source(uint64_t n)
+{
+    return tone(n, HZ, 20000.0);
+}
+
+uint8_t source8(uint64_t n)
+{
+    return (uint8_t)((source(n) >> 8) + 128);
+}
+
+// What a hook saw: the current-block index and the history plus the block.
+struct Seen {
+    int16_t block;
+    std::vector<int32_t> samples;
+};
+std::vector<Seen> seen;
+
+void record16(void)
+{
+    const int16_t *b = (const int16_t *)far_to_near(blockptr_16[curblock_16]);
+    seen.push_back(Seen{curblock_16, std::vector<int32_t>(b - HISTORY, b + BLOCK)});
+}
+
+void record8(void)
+{
+    const uint8_t *b = (const uint8_t *)far_to_near(blockptr_8[curblock_8]);
+    seen.push_back(Seen{curblock_8, std::vector<int32_t>(b - HISTORY, b + BLOCK)});
+}
+
+int calls_8 = 0, calls_16 = 0;
+void count8(void) { calls_8++; }
+void count16(void) { calls_16++; }
+
+// The input sample the first block starts with: the one offset near the
+// start at which the whole block matches the source, which must be unique.
+int64_t first_sample(const Seen &s, uint64_t start, int32_t (*src)(uint64_t))
+{
+    int64_t found = -1;
+    int matches = 0;
+    for (uint64_t t = start > 10 ? start - 10 : 0; t < start + 2 * BLOCK; t++) {
+        bool all = true;
+        for (int k = 0; k < BLOCK && all; k++)
+            all = s.samples[HISTORY + k] == src(t + k);
+        if (all) {
+            found = (int64_t)t;
+            matches++;
+        }
+    }
+    EXPECT_EQ(matches, 1);
+    return found;
+}
+
+int32_t src16(uint64_t n) { return source(n); }
+int32_t src8(uint64_t n) { return source8(n); }
+
+// Checks that block i holds input samples t0 + 1500 i ... and, from the
+// second block on, the 80 samples before them in front.
+void expect_continuous(int32_t (*src)(uint64_t), uint64_t start, int blocks)
+{
+    ASSERT_EQ(seen.size(), (size_t)blocks);
+    int64_t t0 = first_sample(seen[0], start, src);
+    ASSERT_GE(t0, 0);
+    for (int i = 0; i < blocks; i++) {
+        SCOPED_TRACE(testing::Message() << "block " << i);
+        EXPECT_EQ(seen[i].block, i % 2);
+        int first = i == 0 ? HISTORY : 0;
+        for (int k = first; k < HISTORY + BLOCK; k++)
+            ASSERT_EQ(seen[i].samples[k],
+                      src((uint64_t)(t0 + BLOCK * i - HISTORY + k)))
+                << "sample " << k - HISTORY;
+    }
+}
+
+}  // namespace
+
+TEST(Input, SixteenBitBlocksCarryThe80SamplesBeforeThem)
+{
+    ASSERT_EQ(boot(sim::DSP_405, 5), 1);
+    set_blocklength(BLOCK);
+    get_buffers(HISTORY, HISTORY);
+    int16_t *block0 = (int16_t *)far_to_near(buf_16);
+    for (int k = 1; k <= HISTORY; k++)
+        block0[-k] = 0x1111;
+    sim::set_input(source);
+    install_handler_16(record16);
+    start_input16();
+    uint64_t start = sim::now();
+
+    sim::run(7 * BLOCK);
+    expect_continuous(src16, start, 7);
+    // The first block 0 gets no copy: its prefix is what lay there.
+    for (int k = 0; k < HISTORY; k++)
+        EXPECT_EQ(seen[0].samples[k], 0x1111) << k;
+    EXPECT_EQ(sim::eoi_count(0), 7);
+    EXPECT_EQ(sim::eoi_count(1), 7);
+    EXPECT_TRUE(sim::hardware_complaints().empty());
+}
+
+class Input8 : public ::testing::TestWithParam<sim::DspVersion> {};
+
+TEST_P(Input8, EightBitBlocksCarryThe80SamplesBeforeThem)
+{
+    ASSERT_EQ(boot(GetParam(), NO_DMA16), 1);
+    set_blocklength(BLOCK);
+    get_buffers(HISTORY, HISTORY);
+    uint8_t *block0 = (uint8_t *)far_to_near(buf_8);
+    for (int k = 1; k <= HISTORY; k++)
+        block0[-k] = 0x11;
+    sim::set_input(source);
+    install_handler_8(record8);
+    start_input8();
+    uint64_t start = sim::now();
+
+    sim::run(6 * BLOCK);
+    expect_continuous(src8, start, 6);
+    for (int k = 0; k < HISTORY; k++)
+        EXPECT_EQ(seen[0].samples[k], 0x11) << k;
+    EXPECT_TRUE(sim::hardware_complaints().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, Input8,
+                         ::testing::Values(sim::DSP_405, sim::DSP_302),
+                         [](const ::testing::TestParamInfo<sim::DspVersion> &i) {
+                             return std::string(i.param == sim::DSP_405 ? "Sb16Commands"
+                                                                        : "OldCommands");
+                         });
+
+namespace {
+int written = 0;
+
+int16_t pattern16(int block, int k)
+{
+    return (int16_t)(1000 * (block + 1) + k);
+}
+
+uint8_t pattern8(int block, int k)
+{
+    return (uint8_t)(37 * block + k + 1);
+}
+
+void fill16(void)
+{
+    int16_t *b = (int16_t *)far_to_near(blockptr_16[curblock_16]);
+    for (int k = 0; k < BLOCK; k++)
+        b[k] = pattern16(written, k);
+    written++;
+}
+
+void fill8(void)
+{
+    uint8_t *b = (uint8_t *)far_to_near(blockptr_8[curblock_8]);
+    for (int k = 0; k < BLOCK; k++)
+        b[k] = pattern8(written, k);
+    written++;
+}
+}  // namespace
+
+TEST(Output, SixteenBitBlocksPlayInTheOrderTheHookWroteThem)
+{
+    ASSERT_EQ(boot(sim::DSP_405, 5), 1);
+    set_blocklength(BLOCK);
+    get_buffers(20, 20);
+    install_handler_16(fill16);
+    start_output16();
+
+    sim::run(6 * BLOCK);
+    const std::vector<int16_t> &out = sim::played16();
+    ASSERT_GE(out.size(), (size_t)6 * BLOCK);
+    // Two blocks of silence, then each block the hook wrote, in order.
+    for (int k = 0; k < 2 * BLOCK; k++)
+        ASSERT_EQ(out[k], 0) << k;
+    for (int i = 0; i < 4; i++)
+        for (int k = 0; k < BLOCK; k++)
+            ASSERT_EQ(out[(i + 2) * BLOCK + k], pattern16(i, k))
+                << "block " << i << " sample " << k;
+    EXPECT_TRUE(sim::hardware_complaints().empty());
+}
+
+TEST(Output, EightBitBlocksPlayInTheOrderTheHookWroteThemWithoutCopies)
+{
+    ASSERT_EQ(boot(sim::DSP_302, NO_DMA16), 1);
+    set_blocklength(BLOCK);
+    get_buffers(20, 20);
+    uint8_t *block0 = (uint8_t *)far_to_near(buf_8);
+    for (int k = 1; k <= 20; k++)
+        block0[-k] = 0x11;
+    install_handler_8(fill8);
+    start_output8();
+
+    sim::run(6 * BLOCK);
+    const std::vector<uint8_t> &out = sim::played8();
+    ASSERT_GE(out.size(), (size_t)6 * BLOCK);
+    for (int k = 0; k < 2 * BLOCK; k++)
+        ASSERT_EQ(out[k], 128) << k;
+    for (int i = 0; i < 4; i++)
+        for (int k = 0; k < BLOCK; k++)
+            ASSERT_EQ(out[(i + 2) * BLOCK + k], pattern8(i, k))
+                << "block " << i << " sample " << k;
+    // Output never copies into the prefix.
+    for (int k = 1; k <= 20; k++)
+        EXPECT_EQ(block0[-k], 0x11);
+}
+
+TEST(LateInterrupt, AfterStopStillReachesTheHookWithoutACopy)
+{
+    ASSERT_EQ(boot(sim::DSP_405, 5), 1);
+    set_blocklength(BLOCK);
+    get_buffers(HISTORY, HISTORY);
+    sim::set_input(source);
+    install_handler_16(record16);
+    start_input16();
+    sim::run(BLOCK);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(curblock_16, 1);
+
+    stop_sound();
+    int16_t *block0 = (int16_t *)far_to_near(buf_16);
+    for (int k = 1; k <= HISTORY; k++)
+        block0[-k] = 0x2222;
+    sim::spurious_interrupt(0x02);
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].block, 1);
+    EXPECT_EQ(curblock_16, 0);
+    for (int k = 1; k <= HISTORY; k++)
+        EXPECT_EQ(block0[-k], 0x2222) << k;
+}
+
+struct SourceCase {
+    uint8_t reg82;
+    int hook8, hook16;  // calls expected
+};
+
+class Source : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(Source, MixerRegister82hDecidesWhichSideIsServed)
+{
+    const SourceCase &c = GetParam();
+    ASSERT_EQ(boot(sim::DSP_405, 5), 1);
+    install_handler_8(count8);
+    install_handler_16(count16);
+    int eoi_master = sim::eoi_count(0), eoi_slave = sim::eoi_count(1);
+    sim::clear_port_trace();
+
+    sim::spurious_interrupt(c.reg82);
+    EXPECT_EQ(calls_8, c.hook8);
+    EXPECT_EQ(calls_16, c.hook16);
+    EXPECT_EQ(curblock_8, c.hook8);
+    EXPECT_EQ(curblock_16, c.hook16);
+    EXPECT_EQ(reads_of(ACK8), (size_t)c.hook8);
+    EXPECT_EQ(reads_of(ACK16), (size_t)c.hook16);
+    // Both controllers get their end of interrupt, slave first.
+    EXPECT_EQ(sim::eoi_count(0), eoi_master + 1);
+    EXPECT_EQ(sim::eoi_count(1), eoi_slave + 1);
+    std::vector<Write> w = port_writes();
+    ASSERT_GE(w.size(), 2u);
+    EXPECT_EQ(w[w.size() - 2], Write(0xA0, 0x20));
+    EXPECT_EQ(w[w.size() - 1], Write(0x20, 0x20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Register, Source,
+                         ::testing::Values(SourceCase{0x01, 1, 0},
+                                           SourceCase{0x02, 0, 1},
+                                           SourceCase{0x03, 0, 0},
+                                           SourceCase{0x00, 0, 0},
+                                           SourceCase{0x05, 1, 0},
+                                           SourceCase{0x06, 0, 1}),
+                         [](const ::testing::TestParamInfo<SourceCase> &i) {
+                             return "Reg82Is" + std::to_string(i.param.reg82);
+                         });
