@@ -1,0 +1,275 @@
+// The program started from the command line: what it prints, how it ends,
+// which vector it takes.  Each start is a test of its own (one process, a
+// freshly loaded program).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/startup.h"
+#include "platform/sim/sim.h"
+#include "sb/setup.h"
+#include "tests/driver/host.h"
+
+namespace {
+
+const std::string REPORT_DEFAULTS =
+    "Correction Factor is set to 0.\n"
+    "Sound Blaster is set to: IRQ5; Port 220h; DMA Channel 1.\n"
+    "Not using any 16-bit DMA Channel.\n"
+    "Not using TX keying.\n"
+    "Transmitting using FM modulation.\n"
+    "\nInitializing Sound Blaster ...\n";
+
+struct StartCase {
+    const char *name;
+    sim::Card card;
+    std::vector<std::string> env;
+    std::vector<std::string> args;
+    std::string console;  // after the banner
+    bool resident;
+    int exit_code;
+};
+
+sim::Card card(sim::DspVersion v, uint8_t irq = 5)
+{
+    sim::Card c;
+    c.version = v;
+    c.irq = irq;
+    return c;
+}
+
+const StartCase START_CASES[] = {
+    {"Defaults", card(sim::DSP_405), {}, {},
+     REPORT_DEFAULTS + "Sound blaster DSP version is 4.05.\n"
+                       "Using SB16 features.\n"
+                       "Not using 16-bit input/output.\n"
+                       "Successfully installed on IRQ FAh.\n",
+     true, 0},
+    {"SixteenBitKeyingAm", card(sim::DSP_405),
+     {"BLASTER=A220 I5 D1 H5 T6"}, {"-K3F8", "-a", "-C-120"},
+     "Correction Factor is set to -120.\n"
+     "Sound Blaster is set to: IRQ5; Port 220h; DMA Channel 1.\n"
+     "Using 16-bit DMA Channel 5.\n"
+     "Using TX keying on port 3F8h.\n"
+     "Transmitting using AM modulation.\n"
+     "\nInitializing Sound Blaster ...\n"
+     "Sound blaster DSP version is 4.05.\n"
+     "Using SB16 features.\n"
+     "Using 16-bit input/output.\n"
+     "Successfully installed on IRQ FAh.\n",
+     true, 0},
+    {"OldDsp", card(sim::DSP_302, 7), {"BLASTER=A220 I7 D1 H5"}, {},
+     "Correction Factor is set to 0.\n"
+     "Sound Blaster is set to: IRQ7; Port 220h; DMA Channel 1.\n"
+     "Using 16-bit DMA Channel 5.\n"
+     "Not using TX keying.\n"
+     "Transmitting using FM modulation.\n"
+     "\nInitializing Sound Blaster ...\n"
+     "Sound blaster DSP version is 3.02.\n"
+     "Not using SB16 features.\n"
+     "Not using 16-bit input/output.\n"
+     "Successfully installed on IRQ FAh.\n",
+     true, 0},
+    {"NoCard", card(sim::DSP_NONE), {}, {},
+     REPORT_DEFAULTS + "Unable to initialize Sound Blaster.\n", false, 1},
+    {"CardElsewhere", card(sim::DSP_405), {"BLASTER=A240 I5 D1"}, {},
+     "Correction Factor is set to 0.\n"
+     "Sound Blaster is set to: IRQ5; Port 240h; DMA Channel 1.\n"
+     "Not using any 16-bit DMA Channel.\n"
+     "Not using TX keying.\n"
+     "Transmitting using FM modulation.\n"
+     "\nInitializing Sound Blaster ...\n"
+     "Unable to initialize Sound Blaster.\n",
+     false, 1},
+    {"Help", card(sim::DSP_405), {}, {"?"}, host::HELP, false, 0},
+    {"DashHelp", card(sim::DSP_405), {}, {"-?"}, host::HELP, false, 0},
+    {"HelpAmongOthers", card(sim::DSP_405), {}, {"-k3f8", "-?", "-ifb"},
+     host::HELP, false, 0},
+    {"SlashIsNoHelp", card(sim::DSP_405), {}, {"/?"},
+     REPORT_DEFAULTS + "Sound blaster DSP version is 4.05.\n"
+                       "Using SB16 features.\n"
+                       "Not using 16-bit input/output.\n"
+                       "Successfully installed on IRQ FAh.\n",
+     true, 0},
+    {"RemoveWithHelpButNothingResident", card(sim::DSP_405), {}, {"-U", "?"},
+     "\n\n\nKAVIX: TSR is not loaded so it cannot be uninstalled!\n", false,
+     0},
+};
+
+void PrintTo(const StartCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Start : public ::testing::TestWithParam<StartCase> {};
+
+}  // namespace
+
+TEST_P(Start, PrintsAndEndsAsExpected)
+{
+    const StartCase &c = GetParam();
+    sim::power_on(c.card);
+    farptr before = host::vector(0xFA);
+    sim::Outcome out = host::start(c.args, c.env);
+    EXPECT_EQ(sim::console(), host::BANNER + c.console);
+    EXPECT_EQ(out.resident, c.resident);
+    EXPECT_EQ(out.exit_code, c.exit_code);
+    if (c.resident) {
+        EXPECT_TRUE(far_equal(host::vector(0xFA), entry_mainproc()));
+        uint16_t mcb = (uint16_t)(sim::driver_psp() - 1);
+        EXPECT_EQ(out.kept_paragraphs, sim::peekw(mcb * 16u + 3));
+    } else {
+        // Nothing left pointing into the ended program.
+        EXPECT_TRUE(far_equal(host::vector(0xFA), before));
+        EXPECT_TRUE(sim::hardware_complaints().empty())
+            << sim::hardware_complaints()[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, Start, ::testing::ValuesIn(START_CASES),
+    [](const ::testing::TestParamInfo<StartCase> &p) {
+        return std::string(p.param.name);
+    });
+
+namespace {
+
+struct VectorCase {
+    const char *name;
+    const char *arg;
+    uint8_t vector;
+};
+
+const VectorCase VECTOR_CASES[] = {
+    {"LowerCase", "-ifb", 0xFB}, {"UpperCase", "-IFB", 0xFB},
+    {"LowByteOnly", "-I1FB", 0xFB}, {"Zero", "-I0", 0xFA},
+    {"Empty", "-I", 0xFA}, {"NotHex", "-Ixyz", 0xFA},
+    {"Hex0x", "-I0x60", 0x60},
+};
+
+void PrintTo(const VectorCase &c, std::ostream *os)
+{
+    *os << c.arg;
+}
+
+class StartVector : public ::testing::TestWithParam<VectorCase> {};
+
+}  // namespace
+
+TEST_P(StartVector, InstallsOnTheChosenInterrupt)
+{
+    const VectorCase &c = GetParam();
+    sim::power_on();
+    farptr fa = host::vector(0xFA);
+    farptr chosen = host::vector(c.vector);
+    sim::Outcome out = host::start({c.arg});
+    ASSERT_TRUE(out.resident);
+    char hex[8];
+    snprintf(hex, sizeof hex, "%X", c.vector);
+    std::string line = std::string("Successfully installed on IRQ ") + hex +
+                       "h.\n";
+    const std::string &con = sim::console();
+    EXPECT_EQ(con.substr(con.size() - line.size()), line);
+    EXPECT_TRUE(far_equal(host::vector(c.vector), entry_mainproc()));
+    if (c.vector != 0xFA)
+        EXPECT_TRUE(far_equal(host::vector(0xFA), fa));
+
+    // Removal gives the chosen vector its old content back.
+    host::call(0xFF, host::pattern(), c.vector);
+    EXPECT_TRUE(far_equal(host::vector(c.vector), chosen));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, StartVector, ::testing::ValuesIn(VECTOR_CASES),
+    [](const ::testing::TestParamInfo<VectorCase> &p) {
+        return std::string(p.param.name);
+    });
+
+TEST(StartWithResident, ASecondStartIsRefusedWhateverTheInterrupt)
+{
+    for (const char *arg : {"", "-I60"}) {
+        sim::power_on();
+        sim::clear_console();
+        host::Resident *copy = host::plant_resident(0xFA, 0x9000, "KAVIX");
+        std::vector<std::string> args;
+        if (*arg)
+            args.push_back(arg);
+        sim::Outcome out = host::start(args);
+        EXPECT_EQ(sim::console(),
+                  std::string(host::BANNER) +
+                      "is already installed on IRQ FAh !\n")
+            << arg;
+        EXPECT_FALSE(out.resident);
+        EXPECT_EQ(out.exit_code, 0);
+        EXPECT_TRUE(far_equal(host::vector(0xFA), copy->entry));
+        EXPECT_EQ(copy->removals, 0);
+    }
+}
+
+TEST(StartWithResident, RemovalAsksTheResidentCopy)
+{
+    sim::power_on();
+    host::Resident *copy = host::plant_resident(0xFA, 0x9000, "KAVIX");
+    sim::Outcome out = host::start({"-u"});
+    EXPECT_EQ(sim::console(), std::string(host::BANNER) +
+                                  "\n\n\nKAVIX: Successfully removed from "
+                                  "memory!\n");
+    EXPECT_FALSE(out.resident);
+    EXPECT_EQ(out.exit_code, 0);
+    EXPECT_EQ(copy->removals, 1);
+}
+
+TEST(StartWithResident, TheLowestVectorWithTheSignatureWins)
+{
+    sim::power_on();
+    host::Resident *foreign = host::plant_resident(0x60, 0x9100, "SSTVDRV");
+    host::Resident *ours = host::plant_resident(0xFA, 0x9000, "KAVIX");
+
+    sim::Outcome out = host::start({"-U", "?"});
+    EXPECT_EQ(sim::console(),
+              std::string(host::BANNER) +
+                  "\n\n\nKAVIX: Cannot uninstall, another TSR called "
+                  "'SSTVDRV' is present\n       on IRQ 60h.\n");
+    EXPECT_EQ(out.exit_code, 0);
+    EXPECT_EQ(foreign->removals, 0);
+    EXPECT_EQ(ours->removals, 0);
+
+    sim::clear_console();
+    out = host::start({});
+    EXPECT_EQ(sim::console(),
+              std::string(host::BANNER) +
+                  "Cannot install, another TSR called SSTVDRV\n"
+                  "      is already installed on IRQ 60h !\n");
+    EXPECT_FALSE(out.resident);
+    EXPECT_EQ(out.exit_code, 0);
+}
+
+TEST(StartWithResident, AForeignNameTooLongForTheBufferIsCut)
+{
+    sim::power_on();
+    std::string name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";  // 40
+    host::plant_resident(0x60, 0x9100, name);
+    host::start({"-U"});
+    EXPECT_EQ(sim::console(),
+              std::string(host::BANNER) +
+                  "\n\n\nKAVIX: Cannot uninstall, another TSR called "
+                  "'ABCDEFGHIJKLMNO' is present\n       on IRQ 60h.\n");
+    EXPECT_EQ(installedtsrname[15], 0);
+}
+
+TEST(StartWithResident, ALongNameBeginningWithOursIsNotOurs)
+{
+    // Length byte 20 over "KAVIX" and zeros: the conversion alone would give
+    // "KAVIX"; the length says it is another driver's name.
+    sim::power_on();
+    host::Resident *other =
+        host::plant_resident(0xFA, 0x9000, std::string("KAVIX") +
+                                               std::string(15, '\0'), 20);
+    host::start({"-U"});
+    EXPECT_EQ(sim::console(),
+              std::string(host::BANNER) +
+                  "\n\n\nKAVIX: Cannot uninstall, another TSR called "
+                  "'KAVIX' is present\n       on IRQ FAh.\n");
+    EXPECT_EQ(other->removals, 0);
+}
