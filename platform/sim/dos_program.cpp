@@ -152,6 +152,7 @@ Outcome run_program(int (*entry)(int, char **),
         pc_exit(code);  // returning from main is exit
     }
     running = false;
+    set_if_quiet(true);  // back in DOS, interrupts are on
     if (!outcome.resident)
         free_owned_by(DRIVER_PSP);
     return outcome;

@@ -40,11 +40,16 @@ struct Faults {
 };
 
 // Power on: 1 MB of zeroed memory, a vector table whose entries all lead to
-// a harmless IRET, both 8259s with every line masked but the cascade, both
-// 8237s with every channel masked, the card of `card`, the serial port's
-// registers, the DOS memory chain, the sample clock at 0.
+// a harmless IRET (at F000:FF53), IF set, both 8259s with every line masked
+// but the cascade, both 8237s with every channel masked and unprogrammed,
+// the card of `card`, COM1, the DOS memory chain with the program loaded
+// (environment block, PSP at driver_psp()), no faults, the sample clock at
+// 0, empty trace and complaint lists.  The driver's own globals are not
+// touched.  Any use of the machine before a power_on powers it on with the
+// default card.  A card set to IRQ 2 drives IRQ 9 (slave line 1), as on an
+// AT.
 void power_on(const Card &card = Card());
-void set_faults(const Faults &f);
+void set_faults(const Faults &f);  // from now on; power_on clears them
 
 // --- memory ----------------------------------------------------------------
 
@@ -82,9 +87,12 @@ typedef std::function<void(REGPACK &)> Code;
 void plant(farptr at, Code code, const void *bytes = nullptr, size_t n = 0);
 
 // Software interrupt as a program would raise it: IF is clear while the
-// handler runs and restored afterwards.
+// handler runs and restored afterwards (an interrupt that became deliverable
+// meanwhile is delivered then).  intr() of platform.h is the same.  A
+// vector leading neither to planted code nor to an IRET byte is complained
+// about and does nothing.
 void raise(uint8_t vector, REGPACK &r);
-// Far call into an entry such as GET_PIXEL.
+// Far call into an entry such as GET_PIXEL; IF stays as it is.
 void far_call(farptr entry, REGPACK &r);
 
 // --- the clock and the card ------------------------------------------------
@@ -92,6 +100,11 @@ void far_call(farptr entry, REGPACK &r);
 // Advances the card's sample clock: each sample moves the running DMA
 // transfer by one sample, a finished block raises the card's interrupt,
 // which (line unmasked, IF set) runs the driver's handler there and then.
+// A block interrupt stays pending (mixer 82h, the IRQ line high) until the
+// driver reads base+0Eh (8-bit) or base+0Fh (16-bit); meanwhile finished
+// blocks of that width raise nothing.  A DMA channel that cannot take the
+// sample (masked, wrong mode, ...) stalls the card: no sample, no block.
+// delay() of platform.h runs the clock too (43.2 samples per millisecond).
 void run(uint64_t samples);
 uint64_t now();  // samples since power on
 
@@ -107,7 +120,9 @@ const std::vector<uint8_t> &dsp_bytes();
 void clear_dsp_bytes();
 
 // A card interrupt with mixer register 82h reading `reg82` (0 and 3 are the
-// spurious cases); delivered like a real one.
+// spurious cases); delivered like a real one, at once if the line is open
+// and IF set, otherwise lost.  Reading an acknowledge port meanwhile changes
+// nothing of what 82h shows.
 void spurious_interrupt(uint8_t reg82);
 
 // --- ports and controllers -------------------------------------------------
@@ -127,13 +142,20 @@ uint8_t pic_mask(int controller);  // 0 master (21h), 1 slave (A1h)
 int eoi_count(int controller);     // non-specific EOIs received
 bool interrupts_enabled();         // the IF flag
 
-// The serial port register that carries the keying line (base + 4).
+// The serial port register that carries the keying line (base + 4); 0xFF
+// when no serial port is at that base.  A port's registers read back what
+// was written (0 at power on).
 uint8_t modem_control(uint16_t serial_base);
 void add_serial_port(uint16_t serial_base);  // COM1 3F8h is always there
 
-// Problems a real machine would notice, one line each (a DMA channel used
-// while masked, a transfer started without address and count, a block
-// interrupt never acknowledged, an end of interrupt never sent, ...).
+// Problems a real machine would notice, one line each, each distinct text
+// once: a DMA channel used while masked, with a mode of the other direction,
+// unprogrammed since power on, or with a region crossing its 64 KB / 128 KB
+// page (or ending at its last byte, where DOSBox stops); a block ending
+// while its interrupt is still unacknowledged; a handler returning without
+// end of interrupt; a DSP command the card's version lacks, a byte written
+// while the DSP is busy, a command to a missing card; a vector or far call
+// leading to no code; DOS 49h on a segment that is no memory block.
 const std::vector<std::string> &hardware_complaints();
 
 // --- running the program ---------------------------------------------------
@@ -153,9 +175,16 @@ void set_environment(const std::vector<std::string> &environment);
 // Runs the program's entry with these arguments (argument 0 is the program
 // name, supplied by the runner) and environment strings ("NAME=value") the
 // way DOS would start it; its console output goes to console().
+// The program gets its environment block and its block at driver_psp()
+// (already at its resident size, DRIVER_PARAGRAPHS, as after the start-up's
+// shrink), a fresh PSP and no at-exit hooks.  Returning from the entry is
+// pc_exit.  pc_exit and keep end the run (longjmp); when the program does
+// not stay resident DOS frees every block it owns.  Outside run_program,
+// pc_exit and keep end the test process with the code (for EXPECT_EXIT).
 Outcome run_program(int (*entry)(int, char **),
                     const std::vector<std::string> &args,
                     const std::vector<std::string> &environment);
+// Everything written since the last clear_console (runs do not clear it).
 const std::string &console();
 void clear_console();
 
