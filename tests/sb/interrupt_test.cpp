@@ -284,3 +284,28 @@ INSTANTIATE_TEST_SUITE_P(Register, Source,
                          [](const ::testing::TestParamInfo<SourceCase> &i) {
                              return "Reg82Is" + std::to_string(i.param.reg82);
                          });
+
+class Delivery : public ::testing::TestWithParam<uint8_t> {};
+
+TEST_P(Delivery, EveryBlockInterruptIsServedOnEitherController)
+{
+    // Line 2 is raised by an AT as line 9, on the second controller.
+    const uint8_t irq = GetParam();
+    ASSERT_EQ(boot(sim::DSP_405, 5, irq), 1);
+    set_blocklength(BLOCK);
+    get_buffers(HISTORY, HISTORY);
+    install_handler_16(count16);
+    start_input16();
+
+    sim::run(5 * BLOCK);
+    EXPECT_EQ(calls_16, 5);
+    EXPECT_EQ(curblock_16, 1);
+    EXPECT_TRUE(sim::hardware_complaints().empty());
+    for (const std::string &s : sim::hardware_complaints())
+        ADD_FAILURE() << s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, Delivery, ::testing::Values(5, 7, 2, 10),
+                         [](const ::testing::TestParamInfo<uint8_t> &i) {
+                             return "Irq" + std::to_string(i.param);
+                         });
