@@ -280,6 +280,7 @@ TEST(Transfer, WhatARealMachineWouldNotice)
 {
     struct Case {
         const char *what;
+        const char *complaint;
         int channel;
         uint8_t mode;
         uint16_t addr;
@@ -287,11 +288,12 @@ TEST(Transfer, WhatARealMachineWouldNotice)
         bool unmask;
     };
     const Case cases[] = {
-        {"masked", 1, 0x58, 0, true, false},
-        {"mode of the other direction", 1, 0x54, 0, true, true},
-        {"never programmed", 1, 0x58, 0, false, true},
-        {"region crosses its page", 1, 0x58, 0xFFF0, true, true},
-        {"region ends at the last byte of its page", 5, 0x58, 0xFFEC, true, true},
+        {"masked", "while masked", 1, 0x58, 0, true, false},
+        {"other direction", "memory to card", 1, 0x54, 0, true, true},
+        {"never programmed", "without address", 1, 0x58, 0, false, true},
+        {"crossing", "crosses a 64 KB", 1, 0x58, 0xFFF0, true, true},
+        {"ends at the page's end", "last byte of its 128 KB", 5, 0x58, 0xFFEC,
+         true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,7 +306,10 @@ TEST(Transfer, WhatARealMachineWouldNotice)
             outportb(c.channel < 4 ? 0x0A : 0xD4, (uint8_t)((c.channel & 3) | 4));
         start(c.channel < 4 ? 0xC6 : 0xB6, c.channel < 4 ? 0x00 : 0x10, 10);
         sim::run(1);
-        EXPECT_EQ(sim::hardware_complaints().size(), 1u);
+        ASSERT_EQ(sim::hardware_complaints().size(), 1u);
+        EXPECT_NE(sim::hardware_complaints()[0].find(c.complaint),
+                  std::string::npos)
+            << sim::hardware_complaints()[0];
     }
 }
 
