@@ -113,10 +113,15 @@ Resident *plant_resident(uint8_t v, uint16_t segment, const std::string &name,
                        r.r_bx = res->name.seg;
                        r.r_di = res->name.off;
                    } else if (fn == 0xFF) {
+                       // As a real copy does: the vector gets back what
+                       // it held before.
                        res->removals++;
+                       set_vector(res->vector, res->before);
                    }
                },
                head, sizeof head);
+    res->vector = v;
+    res->before = vector(v);
     set_vector(v, res->entry);
     return res;
 }

@@ -64,10 +64,13 @@ void set_vector(uint8_t v, farptr p);
 
 // Another resident program whose entry carries the signature and whose
 // function 0 answers with `name` (given as the length byte `length`, which
-// may differ from the name's size).  Counts its calls of function FFh.
+// may differ from the name's size).  Its function FFh sets the vector back
+// and is counted.
 struct Resident {
     farptr entry;
     farptr name;
+    uint8_t vector = 0;
+    farptr before = {0, 0};  // the vector's content before it was planted
     int removals = 0;
 };
 Resident *plant_resident(uint8_t vector, uint16_t segment,

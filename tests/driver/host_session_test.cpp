@@ -306,3 +306,33 @@ INSTANTIATE_TEST_SUITE_P(Driver, HostSession, ::testing::ValuesIn(WIDTHS),
                          [](const ::testing::TestParamInfo<Width> &p) {
                              return std::string(p.param.name);
                          });
+
+TEST_P(HostSession, ARateOfZeroIsRaisedToTheLowest)
+{
+    host::call_cx(0x03, 0);
+    REGPACK r = host::call_bx(0x01, 0);
+    EXPECT_EQ(r.r_ax, 2);
+    EXPECT_EQ(r.r_bx, 2);
+    farptr get = host::es_di(r);
+    int values = 0;
+    for (int k = 0; k < 5 * RATE / BLOCK; k++) {
+        sim::run(BLOCK);
+        while (host::get_pixel(get).r_ax != 0x0001)
+            values++;
+    }
+    EXPECT_GE(values, 8);  // 2 a second
+    EXPECT_LE(values, 11);
+
+    r = host::call_bx(0x02, 0);
+    EXPECT_EQ(r.r_bx, 2);
+    EXPECT_EQ(r.r_ax, 0x0000);
+    farptr put = host::es_di(r);
+    for (int k = 0; k < 4; k++)
+        EXPECT_EQ(host::put_pixel(put, 10).r_ax, 0x010A);
+    size_t from = played_count(GetParam().wide);
+    sim::run(3 * RATE);
+    EXPECT_EQ(played_count(GetParam().wide) - from, (size_t)(3 * RATE));
+    host::call(0xFF);
+    EXPECT_TRUE(sim::hardware_complaints().empty())
+        << sim::hardware_complaints()[0];
+}

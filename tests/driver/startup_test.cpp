@@ -92,6 +92,23 @@ const StartCase START_CASES[] = {
                        "Not using 16-bit input/output.\n"
                        "Successfully installed on IRQ FAh.\n",
      true, 0},
+    // Within the 126 characters of a DOS command line, an argument longer
+    // than the scratch copy; a BLASTER value far longer than an item copy.
+    {"OverlongArgumentAndBlaster", card(sim::DSP_405),
+     {"BLASTER=A220 I5 D1 H5" + std::string(300, ' ') + "T6" +
+      std::string(200, 'x')},
+     {"-K3F8" + std::string(60, 'x'), "-c-120" + std::string(70, 'y')},
+     "Correction Factor is set to -120.\n"
+     "Sound Blaster is set to: IRQ5; Port 220h; DMA Channel 1.\n"
+     "Using 16-bit DMA Channel 5.\n"
+     "Using TX keying on port 3F8h.\n"
+     "Transmitting using FM modulation.\n"
+     "\nInitializing Sound Blaster ...\n"
+     "Sound blaster DSP version is 4.05.\n"
+     "Using SB16 features.\n"
+     "Using 16-bit input/output.\n"
+     "Successfully installed on IRQ FAh.\n",
+     true, 0},
     {"RemoveWithHelpButNothingResident", card(sim::DSP_405), {}, {"-U", "?"},
      "\n\n\nKAVIX: TSR is not loaded so it cannot be uninstalled!\n", false,
      0},
@@ -207,7 +224,7 @@ TEST(StartWithResident, ASecondStartIsRefusedWhateverTheInterrupt)
     }
 }
 
-TEST(StartWithResident, RemovalAsksTheResidentCopy)
+TEST(StartWithResident, RemovalAsksTheResidentCopyThenFindsNone)
 {
     sim::power_on();
     host::Resident *copy = host::plant_resident(0xFA, 0x9000, "KAVIX");
@@ -216,6 +233,14 @@ TEST(StartWithResident, RemovalAsksTheResidentCopy)
                                   "\n\n\nKAVIX: Successfully removed from "
                                   "memory!\n");
     EXPECT_FALSE(out.resident);
+    EXPECT_EQ(out.exit_code, 0);
+    EXPECT_EQ(copy->removals, 1);
+
+    sim::clear_console();
+    out = host::start({"-u"});
+    EXPECT_EQ(sim::console(), std::string(host::BANNER) +
+                                  "\n\n\nKAVIX: TSR is not loaded so it "
+                                  "cannot be uninstalled!\n");
     EXPECT_EQ(out.exit_code, 0);
     EXPECT_EQ(copy->removals, 1);
 }
