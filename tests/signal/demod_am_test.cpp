@@ -42,6 +42,7 @@ TEST_F(AmReception, ValueIsThreeTimesTheMeanDeviation)
         {"one sample a step off", halves(128, 128), 0},
         {"alternating 0 and 255", {0, 255}, 255},
         {"alternating 100 and 156", {100, 156}, 84},
+        {"twelve of 130, six of 126: the mean 128.67 truncates", {130, 130, 126}, 6},
     };
     eight[3].window[5] = 129;
     sig::fill8(0, 0, sig::level(0));
@@ -62,6 +63,7 @@ TEST_F(AmReception, ValueIsThreeTimesTheMeanDeviation)
         {"silence", {0}, 0},
         {"a DC level", {-20000}, 0},
         {"alternating -5000 and 5000", {-5000, 5000}, 58},
+        {"alternating -8528 and 8528: 99.94 truncates", {-8528, 8528}, 99},
         {"loud enough to clip the value", {-30000, 30000}, 255},
     };
     sig::fill16(0, 0, sig::level(0));

@@ -69,6 +69,8 @@ TEST_F(FmReception, NoFrequencyWithoutTwoCrossings)
         {"a level above the line", sig::level(50)},
         {"a level below the line", sig::level(-90)},
         {"one crossing", [](int64_t n) { return n < 1000 ? -50.0 : 50.0; }},
+        {"a square between the line and below it",
+         [](int64_t n) { return mod(n, 20) < 10 ? 0.0 : -72.0; }},
         {"short excursions across the line",
          [](int64_t n) {
              int64_t m = mod(n, 13);
@@ -92,11 +94,14 @@ TEST_F(FmReception, NoFrequencyWithoutTwoCrossings)
 TEST_F(FmReception, ShortExcursionsDoNotDisturbTheReading)
 {
     realsamplerate = 432000;
-    // The square wave with a two-sample dip in every high half.
+    // The square wave with a two-sample dip in every high half and a
+    // two-sample spike in every low half.
     auto dipped = [](int64_t n) {
         int64_t m = mod(n, 20);
         if (m == 4 || m == 5)
             return -72.0;
+        if (m == 14 || m == 15)
+            return 72.0;
         return m < 10 ? 72.0 : -72.0;
     };
     sig::fill8(0, 0, dipped);
@@ -130,14 +135,14 @@ TEST_F(FmReception, SineTonesReadWithinThreeHertz)
 
 TEST_F(FmReception, ReadingScalesWithTheCalibratedRate)
 {
-    // The same samples read as taken at 43210.4 Hz instead of 43200 Hz.
+    // The same samples read as taken at 44000 Hz instead of 43200 Hz.
     sig::fill8(0, 0, square(3));
     bind_rxblock8();
     currentloc = 800;
     realsamplerate = 432000;
     EXPECT_EQ(fm8_frequency(), 2160);
-    realsamplerate = 432104;
-    EXPECT_EQ(fm8_frequency(), 2160 * 432104 / 432000);
+    realsamplerate = 440000;
+    EXPECT_EQ(fm8_frequency(), 2200);
 }
 
 TEST_F(FmReception, HookPutsOneValuePerStepIntoTheQueue)

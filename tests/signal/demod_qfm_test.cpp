@@ -107,6 +107,22 @@ TEST_F(QfmReception, ReadingsAtTheBlockEdgesAgreeWithTheMiddle)
     }
 }
 
+TEST_F(QfmReception, AveragesTheFiftyPositionsUpToTheReadPosition)
+{
+    // Entry j is position j - 50: at read position 700 the value averages
+    // entries 701 ... 750, and (S * 700 / 50) >> 10 scales the sum.
+    for (int j = 0; j < QFM_ENTRIES; j++)
+        freq[j] = (j >= 701 && j <= 750) ? 2000 : -30000;
+    currentloc = 700;
+    EXPECT_EQ(qfm16_frequency(), (50 * 2000 * 14) >> 10);
+    for (int j = 0; j < QFM_ENTRIES; j++)
+        freq[j] = (j >= 701 && j <= 750) ? -7 : 0;
+    EXPECT_EQ(qfm16_frequency(), -5);  // -4.79 rounds down in the shift
+    rxmode = -2;
+    demodsample_qfm16();
+    EXPECT_EQ(currentvalue, 3);
+}
+
 TEST_F(QfmReception, SilenceReadsZero)
 {
     sig::fill16(0, 0, sig::level(0));
@@ -123,14 +139,26 @@ TEST_F(QfmReception, SilenceReadsZero)
     EXPECT_EQ(currentvalue, 3);
 }
 
-TEST_F(QfmReception, FullScaleSquareDoesNotDivideByZero)
+TEST_F(QfmReception, BothChannelsAtTheirMostNegativeStillDivide)
 {
-    // Both channels can reach -32768; the divisor stays non-zero.
-    sig::fill16(0, 0, [](int64_t n) { return (n / 9) % 2 ? 32767.0 : -32768.0; });
+    // At position 700 the centre sample is -32768 and the filter's output
+    // just reaches -32768: the sum of squares wraps to -2^31, and the
+    // divisor becomes -32767 rather than 0.
+    sig::fill16(0, 0, sig::level(0));
+    int16_t *x = sig::block16(0);
+    const int m = 700 - 13;
+    x[m] = -32768;
+    x[m + 1] = -32768;
+    x[m - 1] = 32767;
+    x[m + 3] = 27921;
     bind_rxblock16();
     processqfm16();
-    for (int j = 0; j < QFM_ENTRIES; j++)
-        ASSERT_NE((int16_t)(ampl[j] + 1), 0) << j;
+    const int j = 700 + 50;
+    EXPECT_EQ(ich[j], -32768);
+    EXPECT_EQ(qch[j], -32768);
+    EXPECT_EQ(ampl[j], -32768);
+    int32_t d = (((int32_t)qch[j] * ichdt[j]) >> 13) - (((int32_t)ich[j] * qchdt[j]) >> 13);
+    EXPECT_EQ(freq[j], (int16_t)((d * 512) / -32767));
 }
 
 TEST_F(QfmReception, HookMapsTheToneThroughTheValueTable)

@@ -255,6 +255,18 @@ TEST_F(Modulation, Fm16IsPacedAtTheHostRate)
     }
     EXPECT_NEAR(taken, 20 * 1500 * 24000.0 / 432104, 1.0);
 
+    // An exact ratio of 10: an accumulator equal to the pacing constant
+    // gives no further sample, so the first value lasts 9 samples and every
+    // later one 10; the 151st value gets the block's last sample.
+    reset_queue();
+    txphase1 = 0;
+    realsamplerate = 432000;
+    datarate10 = 43200;
+    queue_values(599, 10);
+    modfm16();
+    EXPECT_EQ(599 - queue_items(), 151);
+    EXPECT_EQ(txphase1, 43200 + 9 * 43200);
+
     // 8-bit FM keeps its fixed 4800 values a second whatever the host asked.
     calibrated(0, 0);
     datarate10 = 24000;
