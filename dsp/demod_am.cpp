@@ -40,8 +40,9 @@ void demodsample_am16(void)
     int32_t m = s / AM_WINDOW;
     int32_t d = 0;
     for (int16_t i = 0; i < AM_WINDOW; i++) {
-        // Difference and magnitude are 16-bit: at full scale they wrap
-        // (a magnitude of 32768 stays -32768), as the card's level allows.
+        // Difference and magnitude are 16-bit: a swing of more than 32767
+        // about the mean wraps (a magnitude of 32768 stays -32768), so the
+        // input level must leave that headroom.
         int16_t diff = (int16_t)(x[i] - m);
         int16_t mag = (int16_t)(diff < 0 ? -diff : diff);
         d += mag;
