@@ -29,7 +29,7 @@
 #define R_ES 16
 #define R_FLAGS 18
 
-#define IRQ_STACK_BYTES 1024
+#define IRQ_STACK_BYTES 512  // the deepest use measured in DOSBox was 152 bytes
 
     .section .bss.kavix_entries,"aw",@nobits
     .balign 4
@@ -46,6 +46,8 @@ irq_eax:    .space 4
     .globl kavix_irq_stack
 kavix_irq_stack:
     .space IRQ_STACK_BYTES
+    .globl kavix_irq_stack_end
+kavix_irq_stack_end:
 irq_stack_top:
 
     .section .text.kavix_entries,"ax",@progbits

@@ -16,7 +16,7 @@
 //   HOST OPEN RX|TX rate      starts a session and leaves it running
 //   HOST KEY port             the keying line at port + 4 (port in hex)
 //   HOST DELAY                BIOS ticks that the platform's delay() takes
-//   HOST STACK FILL|SCAN seg off len
+//   HOST STACK FILL|SCAN seg off len   (seg D: the driver's)
 //                             fills a stack area with a pattern / tells how
 //                             deep it was used since
 #include "platform/dos/dos.h"
@@ -374,7 +374,7 @@ int cmd_load(int argc, char **argv)
         r.r_cx = (uint16_t)mode;
         call(0x0300, &r);
     }
-    busy(9, receiving, &moved);  // the queue settles
+    busy(36, receiving, &moved);  // past DOSBox's fast first blocks
     uint32_t active = busy(nticks, receiving, &moved);
     r = fresh();
     call(0x0400, &r);
@@ -459,7 +459,9 @@ int cmd_stack(int argc, char **argv)
 {
     if (argc < 6)
         return 2;
-    farptr area = make_far(hex(argv[3]), hex(argv[4]));
+    // Segment "D": the driver's, found by its signature.
+    uint16_t seg = pc_strcmp(argv[3], "D") == 0 ? vector(find_driver()).seg : hex(argv[3]);
+    farptr area = make_far(seg, hex(argv[4]));
     uint16_t len = hex(argv[5]);
     if (!pc_strcmp(argv[2], "FILL")) {
         far_memset(area, STACK_PATTERN, len);
