@@ -8,7 +8,9 @@
 //   kavix_tones FILE RATE            prints the segments
 //   kavix_tones FILE RATE f1 f2 ...  checks that tones f1, f2, ... (Hz)
 //                                    follow each other in this order, each
-//                                    within 1 %, for 100 ms at least
+//                                    within 1 %, for 100 ms at least; f@p
+//                                    also wants the peak p within 2 %
+// Frames join a segment when frequency (2 %) and peak (5 %) agree.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,7 +23,16 @@ struct Segment {
     double start;  // seconds
     double length;
     double freq;   // Hz, mean over the segment's frames
+    double peak;   // largest sample magnitude, mean over the frames
 };
+
+double frame_peak(const std::vector<double> &x, size_t from, size_t n)
+{
+    double p = 0;
+    for (size_t k = from; k < from + n; k++)
+        p = fabs(x[k]) > p ? fabs(x[k]) : p;
+    return p;
+}
 
 // Frequency of one frame: half the number of crossings between the first
 // and the last crossing, over the time between them.  0 for silence.
@@ -73,17 +84,20 @@ int main(int argc, char **argv)
     std::vector<Segment> segs;
     for (size_t from = 0; from + n <= x.size(); from += n) {
         double fr = frame_frequency(x, from, n, rate);
+        double pk = fr > 0 ? frame_peak(x, from, n) : 0;
         double t = from / rate;
         if (!segs.empty() && fr > 0 && segs.back().freq > 0 &&
-            fabs(fr - segs.back().freq) < 0.02 * segs.back().freq) {
+            fabs(fr - segs.back().freq) < 0.02 * segs.back().freq &&
+            fabs(pk - segs.back().peak) < 0.05 * segs.back().peak) {
             Segment &s = segs.back();
             double frames = s.length / 0.01;
             s.freq = (s.freq * frames + fr) / (frames + 1);
+            s.peak = (s.peak * frames + pk) / (frames + 1);
             s.length += 0.01;
         } else if (!segs.empty() && fr == 0 && segs.back().freq == 0) {
             segs.back().length += 0.01;
         } else {
-            segs.push_back({t, 0.01, fr});
+            segs.push_back({t, 0.01, fr, pk});
         }
     }
     // Only segments of 100 ms or more count; the frames where one tone
@@ -93,7 +107,8 @@ int main(int argc, char **argv)
         if (s.length >= 0.0999)
             tones.push_back(s);
     for (const Segment &s : tones)
-        printf("%8.3f s %7.3f s %9.1f Hz\n", s.start, s.length, s.freq);
+        printf("%8.3f s %7.3f s %9.1f Hz peak %7.0f\n", s.start, s.length, s.freq,
+               s.peak);
 
     if (argc == 3)
         return 0;
@@ -101,15 +116,18 @@ int main(int argc, char **argv)
     size_t at = 0;
     int failed = 0;
     for (int k = 3; k < argc; k++) {
-        double want = atof(argv[k]);
+        char *rest;
+        double want = strtod(argv[k], &rest);
+        double want_peak = *rest == '@' ? atof(rest + 1) : -1;
         while (at < tones.size() && tones[at].freq == 0)
             at++;
-        if (at < tones.size() && fabs(tones[at].freq - want) <= 0.01 * want) {
-            printf("tone %.0f Hz: found %.1f Hz at %.3f s for %.3f s\n", want,
-                   tones[at].freq, tones[at].start, tones[at].length);
+        if (at < tones.size() && fabs(tones[at].freq - want) <= 0.01 * want &&
+            (want_peak < 0 || fabs(tones[at].peak - want_peak) <= 0.02 * want_peak)) {
+            printf("tone %s: found %.1f Hz peak %.0f at %.3f s for %.3f s\n", argv[k],
+                   tones[at].freq, tones[at].peak, tones[at].start, tones[at].length);
             at++;
         } else {
-            printf("tone %.0f Hz: MISSING (next segment %s)\n", want,
+            printf("tone %s: MISSING (next segment %s)\n", argv[k],
                    at < tones.size() ? "differs" : "none");
             failed = 1;
         }
