@@ -54,8 +54,8 @@ irq_stack_top:
 
 // From the caller's stack to the driver's: entered with the caller's
 // registers, left on the driver's stack with all 32-bit general registers and
-// ES, FS, GS pushed, DS = ES = the driver's segment, the caller's DS and EAX
-// in the save area.  Interrupts: a MOV to SS holds them off for the next
+// ES, FS, GS pushed, DS = SS = the driver's segment, the caller's DS and
+// EAX in the save area (ES is loaded after it has been recorded).  Interrupts: a MOV to SS holds them off for the next
 // instruction, so the switch cannot be interrupted halfway.
 .macro enter_driver save, top
     movl %eax, %cs:\save\()_eax
