@@ -54,7 +54,7 @@ add_executable(kavix_tones tests/dos/tones.cpp)
 # One CTest test per DOSBox scenario; independent, so CTest runs them side
 # by side (each DOSBox instance takes one core).
 set(DOS_SCENARIOS messages nocard foreign cycles calib registers
-    rx_am rx_fm rx_fm2 rx_rates rx_8bit tx_fm16 tx_fm8 tx_am16)
+    rx_am rx_fm rx_fm2 rx_rates rx_8bit tx_fm16 tx_fm8 tx_am16 sbpro sb1)
 foreach(s ${DOS_SCENARIOS})
   add_test(NAME dosbox_${s}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/dos/scenario ${s} ${CMAKE_BINARY_DIR})
