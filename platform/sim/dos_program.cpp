@@ -233,9 +233,12 @@ void pc_exit(int code)
 
 // DOS 31h: the block shrinks (or grows, when the memory after it is free) to
 // the paragraphs asked for and stays allocated; at-exit hooks do not run.
+// With the keep_refused fault DOS comes back, as when the call fails.
 void keep(uint8_t return_code, uint16_t paragraphs)
 {
     ensure_power();
+    if (sim::machine::faults().keep_refused)
+        return;
     resize_block(DRIVER_PSP, paragraphs);
     outcome.resident = true;
     outcome.exit_code = return_code;

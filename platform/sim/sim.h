@@ -37,6 +37,7 @@ struct Faults {
     int reset_aa_at = 1;
     int version_major = -1;  // >= 0: the DSP reports this version instead
     int version_minor = -1;
+    bool keep_refused = false;  // DOS refuses to keep the program resident
 };
 
 // Power on: 1 MB of zeroed memory, a vector table whose entries all lead to

@@ -298,3 +298,28 @@ TEST(StartWithResident, ALongNameBeginningWithOursIsNotOurs)
                   "'KAVIX' is present\n       on IRQ FAh.\n");
     EXPECT_EQ(other->removals, 0);
 }
+
+// DOS refusing to keep the program: the message, exit code 1, and nothing of
+// the ended program left hooked (the host's vector and the card's).
+TEST(StartRefusedByDos, SevereErrorLeavesNothingHooked)
+{
+    sim::power_on();
+    const farptr host_before = host::vector(0xFA);
+    const farptr card_before = host::vector(0x0D);  // IRQ 5
+    sim::Faults f;
+    f.keep_refused = true;
+    sim::set_faults(f);
+    sim::clear_console();
+    sim::Outcome out = host::start();
+    const std::string tail =
+        "Successfully installed on IRQ FAh.\n"
+        "\n\n Severe error!, KAVIX could not be installed!\n";
+    const std::string &text = sim::console();
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_FALSE(out.resident);
+    EXPECT_EQ(out.exit_code, 1);
+    EXPECT_TRUE(far_equal(host::vector(0xFA), host_before));
+    EXPECT_TRUE(far_equal(host::vector(0x0D), card_before));
+    EXPECT_TRUE(sim::pic_mask(0) & 0x20) << "card line left enabled";
+}
