@@ -37,6 +37,13 @@ void modfm16(void)
             out[j++] = (int16_t)(next_carrier_sample(step) * 10);
         }
     }
+    // Below about 29 values a second a value outlasts the block and its
+    // unplayed rest grows every block, past 32 bits within minutes.  A value
+    // owed a whole block or more fills the next block whatever it is owed,
+    // so the debt is kept at one block: the output is the same.
+    int32_t block_debt = (int32_t)TX_BLOCK * datarate10;
+    if (txphase1 > block_debt)
+        txphase1 = block_debt;
 }
 
 // Paced at a fixed 4800 values per second; never waits: an empty queue

@@ -274,3 +274,22 @@ TEST_F(Modulation, Fm16IsPacedAtTheHostRate)
     modfm8();
     EXPECT_EQ(599 - queue_items(), 1500 * 48000 / 433882 + 1);
 }
+
+// Below about 29 values a second a value lasts longer than a block, so each
+// block takes one new value and the unplayed rest of the old one stays owed,
+// growing by a block's worth less than a value every block.  At 2 values a
+// second that passes 32 bits after about three minutes; the tone and the one
+// value per block must go on regardless.
+TEST_F(Modulation, Fm16AtTheSlowestRateGoesOnTakingOneValueABlock)
+{
+    datarate10 = 20;
+    for (int k = 0; k < 6000; k++) {
+        queue_values(599 - queue_items(), 0);
+        curblock_16 = (int16_t)(k & 1);
+        modfm16();
+        ASSERT_EQ(queue_items(), 598) << "block " << k;
+        const int16_t *x = sig::block16(k & 1);
+        for (int j = 0; j < 1500; j += 149)
+            ASSERT_EQ(x[j], carrier(125000, k * 1500 + j) * 10) << "block " << k << " sample " << j;
+    }
+}
