@@ -29,6 +29,7 @@ struct Transfer {
 
 struct Dsp {
     bool in_reset;
+    uint64_t reset_since;     // sample clock when the reset line went high
     std::deque<uint8_t> out;  // bytes waiting at the read port
     uint8_t last_read;
     int reset_bytes_left;     // non-AA bytes still due before the AA; -1: never
@@ -196,12 +197,21 @@ void command_byte(uint8_t v)
 void reset_written(uint8_t v)
 {
     if (v & 1) {
+        if (!dsp.in_reset)
+            dsp.reset_since = now();
         dsp.in_reset = true;
         return;
     }
     if (!dsp.in_reset)
         return;
     dsp.in_reset = false;
+    // The line must stay high for 3 microseconds; the clock's resolution is
+    // a sample, so a pulse within one sample is taken as too short.
+    if (now() == dsp.reset_since) {
+        complain("DSP: reset pulse shorter than the 3 microseconds the DSP "
+                 "needs; it was not reset");
+        return;
+    }
     dsp.out.clear();
     dsp.want = 0;
     dsp.speaker = false;

@@ -155,7 +155,8 @@ void add_serial_port(uint16_t serial_base);  // COM1 3F8h is always there
 // page (or ending at its last byte, where DOSBox stops); a block ending
 // while its interrupt is still unacknowledged; a handler returning without
 // end of interrupt; a DSP command the card's version lacks, a byte written
-// while the DSP is busy, a command to a missing card; a vector or far call
+// while the DSP is busy, a command to a missing card, a reset pulse within
+// one sample (too short to reset the DSP); a vector or far call
 // leading to no code; DOS 49h on a segment that is no memory block.
 const std::vector<std::string> &hardware_complaints();
 

@@ -25,6 +25,7 @@ uint8_t dsp_read()
 void dsp_reset()
 {
     outportb(BASE + 6, 1);
+    delay(1);
     outportb(BASE + 6, 0);
 }
 
@@ -115,6 +116,22 @@ TEST(Dsp, ResetHandshakeAndVersionOfEachCard)
         EXPECT_EQ(sim::dsp_bytes(), std::vector<uint8_t>{0xE1});
         EXPECT_TRUE(sim::hardware_complaints().empty());
     }
+}
+
+TEST(Dsp, AResetPulseWithNoTimeBetweenItsEdgesResetsNothing)
+{
+    // The DSP needs its reset line high for 3 microseconds; two port writes
+    // in a row are not that long.
+    sim::power_on();
+    outportb(BASE + 6, 1);
+    outportb(BASE + 6, 0);
+    EXPECT_EQ(inportb(BASE + 0x0E) & 0x80, 0);  // no 0xAA waiting
+    ASSERT_EQ(sim::hardware_complaints().size(), 1u);
+    EXPECT_NE(sim::hardware_complaints()[0].find("reset pulse"),
+              std::string::npos);
+
+    dsp_reset();
+    EXPECT_EQ(dsp_read(), 0xAA);
 }
 
 TEST(Dsp, MissingCardReadsFFAndNoticesCommands)
