@@ -197,6 +197,7 @@ TEST_P(HostSession, ReceiveTransmitAndRemove)
     // Function 4: idle; nothing comes any more.
     r = host::call(0x04);
     EXPECT_EQ(r.r_ax, (uint16_t)((0x04 << 8) | (p.r_ax & 0xFF)));
+    EXPECT_EQ(r.r_bx, data_segment());  // the segment is loaded through BX
     EXPECT_EQ(r.r_cx, p.r_cx);
     EXPECT_EQ(r.r_dx, p.r_dx);
     EXPECT_EQ(r.r_di, p.r_di);

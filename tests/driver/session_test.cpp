@@ -191,3 +191,37 @@ TEST(Sessions, LowestRatesKeepTheCardsInterruptRunning)
         closesb();
     }
 }
+
+TEST(Sessions, ProbeTakesChannelOneEverySessionTheConfiguredChannel)
+{
+    // An 8-bit card wired to DMA channel 3: the start-up probe sets up
+    // channel 1 whatever the setting says; a session must move to channel 3,
+    // or the card's blocks never finish and no value comes.
+    sim::Card card;
+    card.version = sim::DSP_302;
+    card.dma8 = 3;
+    sim::power_on(card);
+    SBDMA = 3;
+    SBHighDMA = 255;
+    printsbstatus();
+    EXPECT_EQ(dma8_addrport, 0x02);  // channel 1
+    EXPECT_EQ(dma8_pageport, 0x83);
+
+    rxmode = 0;
+    setrxmode();
+    initsbforrx(1200);
+    EXPECT_EQ(dma8_addrport, 0x06);  // channel 3
+    EXPECT_EQ(dma8_pageport, 0x82);
+    sim::run(4 * 1500);
+    EXPECT_GT(queue_items(), 100);
+    closesb();
+
+    initsbfortx(4800);
+    EXPECT_EQ(dma8_addrport, 0x06);
+    size_t played = sim::played8().size();
+    sim::run(4 * 1500);
+    EXPECT_EQ(sim::played8().size() - played, 4u * 1500);
+    closesb();
+    EXPECT_TRUE(sim::hardware_complaints().empty())
+        << sim::hardware_complaints()[0];
+}
