@@ -39,7 +39,7 @@ dos_program(KAVIX ${CMAKE_BINARY_DIR}/KAVIX.COM
   ${DOS_PLATFORM} platform/dos/entries.S platform/dos/entrypoints.cpp
   ${DOS_DRIVER_SOURCES})
 dos_program(HOST ${CMAKE_BINARY_DIR}/dos/HOST.COM
-  ${DOS_PLATFORM} tests/dos/host.cpp)
+  ${DOS_PLATFORM} tests/dos/host.cpp tests/dos/keep.S)
 dos_program(FOREIGN ${CMAKE_BINARY_DIR}/dos/FOREIGN.COM
   ${DOS_PLATFORM} tests/dos/foreign.cpp tests/dos/foreign.S)
 dos_program(CALIB ${CMAKE_BINARY_DIR}/dos/CALIB.COM
@@ -53,7 +53,7 @@ add_executable(kavix_tones tests/dos/tones.cpp)
 
 # One CTest test per DOSBox scenario; independent, so CTest runs them side
 # by side (each DOSBox instance takes one core).
-set(DOS_SCENARIOS messages nocard foreign cycles calib registers
+set(DOS_SCENARIOS messages nocard foreign cycles calib registers keep
     rx_am rx_fm rx_fm2 rx_rates rx_8bit tx_fm16 tx_fm8 tx_am16 sbpro sb1)
 foreach(s ${DOS_SCENARIOS})
   add_test(NAME dosbox_${s}

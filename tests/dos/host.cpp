@@ -16,6 +16,9 @@
 //   HOST OPEN RX|TX rate      starts a session and leaves it running
 //   HOST KEY port             the keying line at port + 4 (port in hex)
 //   HOST DELAY                BIOS ticks that the platform's delay() takes
+//   HOST KEEP mode rate spins calls
+//                             receiving, the registers that the card's
+//                             interrupt and GET_PIXEL leave changed (keep.S)
 //   HOST STACK FILL|SCAN seg off len   (seg D: the driver's)
 //                             fills a stack area with a pattern / tells how
 //                             deep it was used since
@@ -453,6 +456,63 @@ int cmd_delay(void)
     return 0;
 }
 
+extern "C" uint16_t keep_spin(uint32_t loops);
+extern "C" uint16_t keep_calls(uint32_t entry, uint32_t loops, uint32_t *got);
+
+void print_changed(uint16_t mask)
+{
+    const char *names[13] = {"EAX", "EBX", "ECX", "EDX", "ESI", "EDI", "EBP",
+                             "ESP", "DS",  "ES",  "FS",  "GS",  "DF"};
+    pc_printf(" changed:");
+    if (!mask)
+        pc_printf(" none");
+    for (int k = 0; k < 13; k++)
+        if (mask & (1u << k))
+            pc_printf(" %s", names[k]);
+    pc_printf("\n");
+}
+
+// A receive session runs while this program spins with every register
+// loaded, and then while it far-calls GET_PIXEL with them loaded: the card's
+// interrupt comes in the middle of both, the second time during a host call.
+int cmd_keep(int argc, char **argv)
+{
+    if (argc < 6)
+        return 2;
+    driver = find_driver();
+    if (driver < 0) {
+        pc_printf("no driver\n");
+        return 1;
+    }
+    REGPACK r = fresh();
+    r.r_bx = (uint16_t)dec(argv[3]);
+    call(0x0100, &r);
+    entry = make_far(r.r_es, r.r_di);
+    entry_target = entry;
+    r = fresh();
+    r.r_cx = (uint16_t)dec(argv[2]);
+    call(0x0300, &r);
+    while ((far_entry(0) >> 8) == 1) {
+    }
+    uint16_t t = ticks();
+    uint16_t mask = keep_spin((uint32_t)dec(argv[4]));
+    uint16_t spun = (uint16_t)(ticks() - t);
+    uint32_t queued = 0;
+    while ((far_entry(0) >> 8) == 1)
+        queued++;
+    pc_printf("spin: %u ticks, %lu values queued meanwhile,", spun, (unsigned long)queued);
+    print_changed(mask);
+    uint32_t got = 0;
+    t = ticks();
+    mask = keep_calls(far_as_dword(entry), (uint32_t)dec(argv[5]), &got);
+    pc_printf("far calls: %u ticks, %lu values fetched,", (uint16_t)(ticks() - t),
+              (unsigned long)got);
+    print_changed(mask);
+    r = fresh();
+    call(0x0400, &r);
+    return 0;
+}
+
 enum { STACK_PATTERN = 0xA5 };
 
 int cmd_stack(int argc, char **argv)
@@ -499,6 +559,8 @@ int main(int argc, char **argv)
         return cmd_key(argc, argv);
     if (!pc_strcmp(c, "DELAY"))
         return cmd_delay();
+    if (!pc_strcmp(c, "KEEP"))
+        return cmd_keep(argc, argv);
     if (!pc_strcmp(c, "STACK"))
         return cmd_stack(argc, argv);
     if (!pc_strcmp(c, "FREE"))
