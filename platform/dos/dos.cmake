@@ -52,11 +52,14 @@ target_link_libraries(kavix_calib_linux kavix_sim)
 add_executable(kavix_tones tests/dos/tones.cpp)
 
 # One CTest test per DOSBox scenario; independent, so CTest runs them side
-# by side (each DOSBox instance takes one core).
+# by side.  Each DOSBox instance takes one core, but counts as two: the
+# scenarios that measure rates and capture audio depend on DOSBox keeping up
+# with real time, which it stops doing on a machine with more emulators than
+# cores.
 set(DOS_SCENARIOS messages nocard foreign cycles calib registers keep
     rx_am rx_fm rx_fm2 rx_rates rx_8bit tx_fm16 tx_fm8 tx_am16 sbpro sb1)
 foreach(s ${DOS_SCENARIOS})
   add_test(NAME dosbox_${s}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/dos/scenario ${s} ${CMAKE_BINARY_DIR})
-  set_tests_properties(dosbox_${s} PROPERTIES TIMEOUT 300 LABELS dosbox)
+  set_tests_properties(dosbox_${s} PROPERTIES TIMEOUT 300 LABELS dosbox PROCESSORS 2)
 endforeach()
