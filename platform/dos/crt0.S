@@ -1,10 +1,11 @@
 // Start-up of a .COM program.  DOS enters at offset 100h with CS = DS = ES =
 // SS = the PSP and the program owning the largest free memory block.  Before
 // any compiled code runs: check that the block holds image, data, heap and
-// stack, move the stack below the heap's end, clear .bss (a flat image has
+// stack, move the stack to the top of that, clear .bss (a flat image has
 // none), give back everything beyond the program (DOS 4Ah, so that the block
 // size in the memory control block is the resident size), initialise the FPU
-// and hand over to dos_start, which never returns.
+// (double precision, see fpu_control) and hand over to dos_start, which never
+// returns.
     .code16
     .section .text.crt0,"ax",@progbits
     .globl _start
@@ -31,6 +32,7 @@ _start:
     movw $__block_paras, %bx
     int $0x21
     fninit
+    fldcw fpu_control
     calll dos_start
     movw $0x4C01, %ax           // dos_start does not come back
     int $0x21
@@ -38,5 +40,14 @@ _start:
     .section .rodata.crt0,"a",@progbits
 no_memory:
     .ascii "Not enough memory.\r\n$"
+// All exceptions masked, round to nearest, and arithmetic rounded to double
+// precision: the compiled code keeps doubles in x87 registers between
+// operations, and at the extended precision that FNINIT selects a result can
+// differ in its last bit from the Linux build's double arithmetic, enough to
+// move a value that is truncated to an integer (3000 x sin 210 degrees becomes
+// -1499 instead of -1500 in the sine table).
+    .balign 2
+fpu_control:
+    .word 0x027F
 
     .section .note.GNU-stack,"",@progbits
