@@ -11,10 +11,20 @@ extern "C" {
 // Called by crt0 on the program's own stack: runs the program, never returns.
 [[noreturn]] void dos_start(void);
 
+// The x87 control word that crt0 found before setting its own.
+extern uint16_t fpu_found;
+
 // Loads the pack's registers, calls the far address `target` (segment in the
 // high word) as an interrupt (as_interrupt != 0) or as a far call, and
 // writes all ten registers back into the pack (raise.S).
 void kavix_raise(uint32_t target, REGPACK *regs, int as_interrupt);
+}
+
+// Gives the x87 back as crt0 found it (pending exception flags cleared
+// first, so that an unmasked one cannot fire in the next program).
+inline void restore_fpu(void)
+{
+    asm volatile("fnclex\n\tfldcw %0" : : "m"(fpu_found));
 }
 
 inline uint32_t far_as_dword(farptr p)

@@ -31,6 +31,7 @@ void setvect(uint8_t vector, farptr handler)
 
 void keep(uint8_t return_code, uint16_t paragraphs)
 {
+    restore_fpu();  // from here on the x87 is the next program's
     asm volatile("int $0x21"
                  :
                  : "a"((uint16_t)(0x3100 | return_code)), "d"(paragraphs)

@@ -1,5 +1,5 @@
 // Ending the program: the at-exit hooks, last registered first, then DOS 4Ch.
-#include "platform/platform.h"
+#include "platform/dos/dos.h"
 
 namespace {
 enum { MAX_HOOKS = 32 };
@@ -23,6 +23,7 @@ int pc_atexit(void (*hook)(void))
         void (*hook)(void) = hooks[--nhooks];  // a hook may call pc_exit
         hook();
     }
+    restore_fpu();
     asm volatile("int $0x21" : : "a"((uint16_t)(0x4C00 | (code & 0xFF))));
     for (;;) {
     }

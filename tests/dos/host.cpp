@@ -16,6 +16,8 @@
 //   HOST OPEN RX|TX rate      starts a session and leaves it running
 //   HOST KEY port             the keying line at port + 4 (port in hex)
 //   HOST DELAY                BIOS ticks that the platform's delay() takes
+//   HOST FPU                  the x87 control word this program started with,
+//                             as the program before it left it
 //   HOST KEEP mode rate spins calls
 //                             receiving, the registers that the card's
 //                             interrupt and GET_PIXEL leave changed (keep.S)
@@ -456,6 +458,12 @@ int cmd_delay(void)
     return 0;
 }
 
+int cmd_fpu(void)
+{
+    pc_printf("x87 control word found: %04X\n", fpu_found);
+    return 0;
+}
+
 extern "C" uint16_t keep_spin(uint32_t loops);
 extern "C" uint16_t keep_calls(uint32_t entry, uint32_t loops, uint32_t *got);
 
@@ -559,6 +567,8 @@ int main(int argc, char **argv)
         return cmd_key(argc, argv);
     if (!pc_strcmp(c, "DELAY"))
         return cmd_delay();
+    if (!pc_strcmp(c, "FPU"))
+        return cmd_fpu();
     if (!pc_strcmp(c, "KEEP"))
         return cmd_keep(argc, argv);
     if (!pc_strcmp(c, "STACK"))
