@@ -31,13 +31,20 @@ struct StartCase {
     int exit_code;
 };
 
-sim::Card card(sim::DspVersion v, uint8_t irq = 5)
+sim::Card card(sim::DspVersion v, uint8_t irq = 5, uint8_t dma16 = 5)
 {
     sim::Card c;
     c.version = v;
     c.irq = irq;
+    c.dma16 = dma16;
     return c;
 }
+
+const std::string INSTALLED_405 =
+    "Sound blaster DSP version is 4.05.\n"
+    "Using SB16 features.\n"
+    "Not using 16-bit input/output.\n"
+    "Successfully installed on IRQ FAh.\n";
 
 const StartCase START_CASES[] = {
     {"Defaults", card(sim::DSP_405), {}, {},
@@ -71,7 +78,27 @@ const StartCase START_CASES[] = {
      "Not using 16-bit input/output.\n"
      "Successfully installed on IRQ FAh.\n",
      true, 0},
+    // The highest 16-bit channel is used; -h8 turns BLASTER's channel off.
+    {"SixteenBitChannelSeven", card(sim::DSP_405, 5, 7),
+     {"BLASTER=A220 I5 D1 H7"}, {},
+     "Correction Factor is set to 0.\n"
+     "Sound Blaster is set to: IRQ5; Port 220h; DMA Channel 1.\n"
+     "Using 16-bit DMA Channel 7.\n"
+     "Not using TX keying.\n"
+     "Transmitting using FM modulation.\n"
+     "\nInitializing Sound Blaster ...\n"
+     "Sound blaster DSP version is 4.05.\n"
+     "Using SB16 features.\n"
+     "Using 16-bit input/output.\n"
+     "Successfully installed on IRQ FAh.\n",
+     true, 0},
+    {"NoSixteenBitChannelByOption", card(sim::DSP_405),
+     {"BLASTER=A220 I5 D1 H5"}, {"-h8"}, REPORT_DEFAULTS + INSTALLED_405,
+     true, 0},
     {"NoCard", card(sim::DSP_NONE), {}, {},
+     REPORT_DEFAULTS + "Unable to initialize Sound Blaster.\n", false, 1},
+    // A card that answers with a version too old for the driver.
+    {"DspTooOld", card(sim::DSP_105), {}, {},
      REPORT_DEFAULTS + "Unable to initialize Sound Blaster.\n", false, 1},
     {"CardElsewhere", card(sim::DSP_405), {"BLASTER=A240 I5 D1"}, {},
      "Correction Factor is set to 0.\n"
@@ -281,6 +308,22 @@ TEST(StartWithResident, AForeignNameTooLongForTheBufferIsCut)
                   "\n\n\nKAVIX: Cannot uninstall, another TSR called "
                   "'ABCDEFGHIJKLMNO' is present\n       on IRQ 60h.\n");
     EXPECT_EQ(installedtsrname[15], 0);
+}
+
+TEST(StartWithResident, EachSearchReadsTheNameAfresh)
+{
+    // A shorter name after a longer one: what the first search left behind
+    // must not stick to it, or our own copy would not be known as ours.
+    sim::power_on();
+    host::plant_resident(0x60, 0x9100, "KAVIXTRA");
+    checkiftsrisinstalled();
+    EXPECT_STREQ(installedtsrname, "KAVIXTRA");
+    EXPECT_EQ(thistsrinstalled, 0);
+    host::plant_resident(0x50, 0x9200, "KAVIX");
+    checkiftsrisinstalled();
+    EXPECT_STREQ(installedtsrname, "KAVIX");
+    EXPECT_EQ(installedtsrno, 0x50);
+    EXPECT_EQ(thistsrinstalled, 1);
 }
 
 TEST(StartWithResident, ALongNameBeginningWithOursIsNotOurs)
