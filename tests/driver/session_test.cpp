@@ -52,6 +52,9 @@ TEST(Sessions, ReceiveRatesInEffect)
         EXPECT_EQ(datarate10, c.rate10) << c.rate;
         EXPECT_EQ(queue_items(), 0) << c.rate;
         EXPECT_EQ(current16status, STATUS_INPUT) << c.rate;
+        // The history the demodulators look back into.
+        EXPECT_EQ(cyclist8length, 80);
+        EXPECT_EQ(cyclist16length, 80);
         closesb();
     }
 }
@@ -77,6 +80,8 @@ TEST(Sessions, TransmitRatesInEffect)
         EXPECT_EQ(datarate10, c.rate10) << c.rate;
         EXPECT_EQ(txphase, 0);
         EXPECT_EQ(txphase1, 0);
+        EXPECT_EQ(cyclist8length, 20);
+        EXPECT_EQ(cyclist16length, 20);
         closesb();
     }
 }
