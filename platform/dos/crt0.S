@@ -5,8 +5,7 @@
 // none), give back everything beyond the program (DOS 4Ah, so that the block
 // size in the memory control block is the resident size), initialise the FPU
 // (double precision, see fpu_control; the control word found is kept in
-// fpu_found) and hand over to dos_start, which never
-// returns.
+// fpu_found) and hand over to dos_start, which never returns.
     .code16
     .section .text.crt0,"ax",@progbits
     .globl _start
@@ -48,13 +47,13 @@ no_memory:
 // differ in its last bit from the Linux build's double arithmetic, enough to
 // move a value that is truncated to an integer (3000 x sin 210 degrees becomes
 // -1499 instead of -1500 in the sine table).
-// The control word as the program found it, put back when it ends or stays
-// resident (keep, pc_exit): the programs that run after it get the x87 as it
-// was before.
     .balign 2
 fpu_control:
     .word 0x027F
 
+// The control word as the program found it, put back when it ends or stays
+// resident (keep, pc_exit): the programs that run after it get the x87 as it
+// was before.
     .section .bss.crt0,"aw",@nobits
     .balign 2
     .globl fpu_found
