@@ -112,6 +112,31 @@ TEST(Input, SixteenBitBlocksCarryThe80SamplesBeforeThem)
     EXPECT_TRUE(sim::hardware_complaints().empty());
 }
 
+TEST(Input, ATransferAfterAnOddNumberOfBlocksStartsAgainAtBlockZero)
+{
+    // The card starts every transfer at the first block of the region; the
+    // hook must be handed that block, not the one the last transfer was on.
+    ASSERT_EQ(boot(sim::DSP_405, 5), 1);
+    set_blocklength(BLOCK);
+    get_buffers(HISTORY, HISTORY);
+    sim::set_input(source);
+    install_handler_16(record16);
+    start_input16();
+    sim::run(3 * BLOCK);
+    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(curblock_16, 1);
+
+    stop_sound();
+    ASSERT_EQ(init_sb((int16_t)BASE, 5, 1, 5, RATE), 1);
+    get_buffers(HISTORY, HISTORY);
+    seen.clear();
+    start_input16();
+    uint64_t start = sim::now();
+    sim::run(4 * BLOCK);
+    expect_continuous(src16, start, 4);
+    EXPECT_TRUE(sim::hardware_complaints().empty());
+}
+
 class Input8 : public ::testing::TestWithParam<sim::DspVersion> {};
 
 TEST_P(Input8, EightBitBlocksCarryThe80SamplesBeforeThem)
