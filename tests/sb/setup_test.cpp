@@ -278,7 +278,11 @@ TEST(Handler, TheVectorFromBeforeTheDriverComesBackAfterAnyNumberOfStarts)
     for (int k = 0; k < 4; k++)
         ASSERT_EQ(init_sb((int16_t)BASE, 5, 1, 5, RATE), 1);
     ASSERT_TRUE(hooked(0x0D));
+    // A close arrives through the host's software interrupt, with
+    // interrupts disabled; the unhooking enables them again.
+    disable();
     shutdown_sb();
+    EXPECT_TRUE(sim::interrupts_enabled());
     EXPECT_TRUE(far_equal(getvect(0x0D), ORIGINAL));
     EXPECT_EQ(inthandler_installed, 0);
     EXPECT_EQ(sim::pic_mask(0), (uint8_t)(mask_before | 0x20));  // stays masked
