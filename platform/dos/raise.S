@@ -1,6 +1,6 @@
 // kavix_raise(target, regs, as_interrupt): loads AX, BX, CX, DX, BP, SI, DI,
 // DS, ES from the register pack, calls the far address `target` - as a
-// software interrupt would (flags pushed, IF and TF cleared, left by IRET)
+// software interrupt would (flags pushed, IF cleared, left by IRET)
 // when as_interrupt is non-zero, else as a far call - and writes all ten
 // registers, the flags included, back into the pack.  The caller's flags go
 // in as they are.  Restores everything the compiled code relies on: EBX,
