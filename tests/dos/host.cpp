@@ -97,13 +97,19 @@ inline uint16_t far_entry(uint16_t ax)
     return ax;
 }
 
-int cmd_find(void)
+// Finds the driver for a command; says so when there is none.
+bool found_driver(void)
 {
     driver = find_driver();
-    if (driver < 0) {
+    if (driver < 0)
         pc_printf("no driver\n");
+    return driver >= 0;
+}
+
+int cmd_find(void)
+{
+    if (!found_driver())
         return 1;
-    }
     REGPACK r = fresh();
     call(0x0000, &r);
     farptr name = make_far(r.r_es, r.r_di);
@@ -180,11 +186,8 @@ void check_far(const char *what, farptr at, uint16_t ax)
 
 int cmd_regs(void)
 {
-    driver = find_driver();
-    if (driver < 0) {
-        pc_printf("no driver\n");
+    if (!found_driver())
         return 1;
-    }
     // Only the changed registers are printed ("what: REG=value ...").
     check_function("function 3", 0x0300);
     check_function("function 5", 0x0500);
@@ -229,11 +232,8 @@ int cmd_rx(int argc, char **argv)
 {
     if (argc < 5)
         return 2;
-    driver = find_driver();
-    if (driver < 0) {
-        pc_printf("no driver\n");
+    if (!found_driver())
         return 1;
-    }
     int16_t mode = (int16_t)dec(argv[2]);
     uint16_t rate = (uint16_t)dec(argv[3]);
     uint16_t nticks = (uint16_t)dec(argv[4]);
@@ -291,11 +291,8 @@ int cmd_tx(int argc, char **argv)
 {
     if (argc < 4)
         return 2;
-    driver = find_driver();
-    if (driver < 0) {
-        pc_printf("no driver\n");
+    if (!found_driver())
         return 1;
-    }
     uint16_t rate = (uint16_t)dec(argv[2]);
     uint16_t port = hex(argv[3]);
     pc_printf("keying before: %u\n", keying_line(port));
@@ -352,11 +349,8 @@ int cmd_load(int argc, char **argv)
 {
     if (argc < 6)
         return 2;
-    driver = find_driver();
-    if (driver < 0) {
-        pc_printf("no driver\n");
+    if (!found_driver())
         return 1;
-    }
     bool receiving = pc_strcmp(argv[2], "RX") == 0 || pc_strcmp(argv[2], "rx") == 0;
     int16_t mode = (int16_t)dec(argv[3]);
     uint16_t rate = (uint16_t)dec(argv[4]);
@@ -395,11 +389,8 @@ int cmd_load(int argc, char **argv)
 
 int cmd_remove(void)
 {
-    driver = find_driver();
-    if (driver < 0) {
-        pc_printf("no driver\n");
+    if (!found_driver())
         return 1;
-    }
     REGPACK r = fresh();
     call(0xFF00, &r);
     pc_printf("removed; driver %s\n", find_driver() < 0 ? "gone" : "still found");
@@ -418,11 +409,8 @@ int cmd_open(int argc, char **argv)
 {
     if (argc < 4)
         return 2;
-    driver = find_driver();
-    if (driver < 0) {
-        pc_printf("no driver\n");
+    if (!found_driver())
         return 1;
-    }
     bool receiving = pc_strcmp(argv[2], "RX") == 0;
     REGPACK r = fresh();
     r.r_bx = (uint16_t)dec(argv[3]);
@@ -487,11 +475,8 @@ int cmd_keep(int argc, char **argv)
 {
     if (argc < 6)
         return 2;
-    driver = find_driver();
-    if (driver < 0) {
-        pc_printf("no driver\n");
+    if (!found_driver())
         return 1;
-    }
     REGPACK r = fresh();
     r.r_bx = (uint16_t)dec(argv[3]);
     call(0x0100, &r);
