@@ -299,7 +299,7 @@ int cmd_tx(int argc, char **argv)
     REGPACK r = fresh();
     r.r_bx = rate;
     call(0x0200, &r);
-    pc_printf("function 2: AX=%04X BX=%u\n", r.r_ax, r.r_bx);
+    pc_printf("function 2: AX=%04Xh BX=%u\n", r.r_ax, r.r_bx);
     pc_printf("keying during: %u\n", keying_line(port));
     entry = make_far(r.r_es, r.r_di);
     entry_target = entry;
