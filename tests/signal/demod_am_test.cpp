@@ -65,6 +65,9 @@ TEST_F(AmReception, ValueIsThreeTimesTheMeanDeviation)
         {"alternating -5000 and 5000", {-5000, 5000}, 58},
         {"alternating -8528 and 8528: 99.94 truncates", {-8528, 8528}, 99},
         {"loud enough to clip the value", {-30000, 30000}, 255},
+        // Differences are 16-bit: a magnitude of 32768 stays -32768 and
+        // cancels the others, so full scale reads as silence.
+        {"full scale: the magnitudes wrap", {-32768, 32767}, 0},
     };
     sig::fill16(0, 0, sig::level(0));
     bind_rxblock16();
