@@ -15,9 +15,12 @@ static void store_am(int32_t d, int32_t k)
     currentvalue = (uint8_t)v;
 }
 
-void demodsample_am8(void)
+// Sum of the magnitudes of the window's samples about their mean.  The
+// difference and magnitude are 16-bit: with 16-bit samples a swing of more
+// than 32767 about the mean wraps (a magnitude of 32768 stays -32768), so the
+// input level must leave that headroom.
+template <typename Sample> static int32_t window_deviation(const Sample *x)
 {
-    const uint8_t *x = rxblock8 + currentloc - (AM_WINDOW - 1);
     int32_t s = 0;
     for (int16_t i = 0; i < AM_WINDOW; i++)
         s += x[i];
@@ -28,27 +31,19 @@ void demodsample_am8(void)
         int16_t mag = (int16_t)(diff < 0 ? -diff : diff);
         d += mag;
     }
-    store_am(d, AM_WINDOW);
+    return d;
+}
+
+void demodsample_am8(void)
+{
+    store_am(window_deviation(rxblock8 + currentloc - (AM_WINDOW - 1)), AM_WINDOW);
 }
 
 void demodsample_am16(void)
 {
-    const int16_t *x = rxblock16 + currentloc - (AM_WINDOW - 1);
-    int32_t s = 0;
-    for (int16_t i = 0; i < AM_WINDOW; i++)
-        s += x[i];
-    int32_t m = s / AM_WINDOW;
-    int32_t d = 0;
-    for (int16_t i = 0; i < AM_WINDOW; i++) {
-        // Difference and magnitude are 16-bit: a swing of more than 32767
-        // about the mean wraps (a magnitude of 32768 stays -32768), so the
-        // input level must leave that headroom.
-        int16_t diff = (int16_t)(x[i] - m);
-        int16_t mag = (int16_t)(diff < 0 ? -diff : diff);
-        d += mag;
-    }
     // 16-bit samples count 1/256 of an 8-bit step.
-    store_am(d, (int32_t)AM_WINDOW * 256);
+    store_am(window_deviation(rxblock16 + currentloc - (AM_WINDOW - 1)),
+             (int32_t)AM_WINDOW * 256);
 }
 
 void demodam8(void)
