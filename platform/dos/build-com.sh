@@ -28,11 +28,36 @@ status=0
 for p in $pids; do wait "$p" || status=1; done
 [ $status -eq 0 ] || { echo "build-com.sh: compiling for $out failed" >&2; exit 1; }
 name=$(basename "$out" .COM)
-ld -m elf_i386 --no-warn-rwx-segments -T "$src/platform/dos/kavix.ld" --gc-sections \
-   -Map "$work/$name.map" -o "$work/$name.elf" \
-   "$work/platform_dos_crt0.S.o" $(echo $objs | tr ' ' '\n' | grep -v platform_dos_crt0.S.o)
+objs="$work/platform_dos_crt0.S.o $(echo $objs | tr ' ' '\n' | grep -v platform_dos_crt0.S.o)"
+LD="ld -m elf_i386 --no-warn-rwx-segments --gc-sections"
+
+# A resident program (one with the driver's entry stubs) keeps only what its
+# entry points reach.  A first link from those entry points tells which
+# sections the rest of the program alone uses; they are renamed .startup.*
+# in copies of the objects, and kavix.ld lays them where nothing resident
+# lives (the jump at 100h stays where DOS enters).
+if [ -f "$work/platform_dos_entries.S.o" ]; then
+  $LD -T "$src/platform/dos/resident.ld" --print-gc-sections \
+      -o "$work/$name.resident.elf" $objs 2> "$work/$name.gc" || {
+    cat "$work/$name.gc" >&2; exit 1; }
+  mkdir -p "$work/startup"
+  split=""
+  for o in $objs; do
+    renames=$(sed -n "s|^ld: removing unused section '\([^']*\)' in file '$o'\$|\1|p" "$work/$name.gc" |
+              grep -E '^\.(text|rodata|data|bss)(\.|$)' | grep -vx '\.text\.crt0' |
+              sed 's|.*|--rename-section &=.startup&|')
+    c="$work/startup/$(basename "$o")"
+    # shellcheck disable=SC2086
+    objcopy $renames "$o" "$c"
+    split="$split $c"
+  done
+  objs=$split
+  LD="$LD --emit-relocs"
+fi
+$LD -T "$src/platform/dos/kavix.ld" -Map "$work/$name.map" -o "$work/$name.elf" $objs
 objcopy -O binary "$work/$name.elf" "$out"
 # Sizes for the record: file, and the whole resident block from the PSP on.
 sym() { printf '%d' "0x$(nm "$work/$name.elf" | awk -v s="$1" '$3==s{print $1}')"; }
 img=$(sym __image_end); b0=$(sym __bss_start); b1=$(sym __bss_end); top=$(sym __stack_top)
-echo "$out: code and data $((img - 256)) bytes, bss $((b1 - b0)) bytes, resident block $top bytes ($(((top + 15) / 16)) paragraphs)" > "$work/$name.size"
+ov0=$(sym __overlay_start); ov1=$(sym __startup_end)
+echo "$out: file $((img - 256)) bytes (start-up code and data $((ov1 - ov0)) of them, laid under the quadrature arrays), bss $((b1 - b0)) bytes, resident block $top bytes ($(((top + 15) / 16)) paragraphs)" > "$work/$name.size"

@@ -1,15 +1,22 @@
 // Start-up of a .COM program.  DOS enters at offset 100h with CS = DS = ES =
 // SS = the PSP and the program owning the largest free memory block.  Before
-// any compiled code runs: check that the block holds image, data, heap and
-// stack, move the stack to the top of that, clear .bss (a flat image has
-// none), give back everything beyond the program (DOS 4Ah, so that the block
-// size in the memory control block is the resident size), initialise the FPU
-// (double precision, see fpu_control; the control word found is kept in
-// fpu_found) and hand over to dos_start, which never returns.
+// any compiled code runs: check that the block holds image, data and stacks,
+// move to the start-up stack (in a resident program the region its start-up
+// code shares with the quadrature arrays, see kavix.ld), clear .bss (a flat
+// image has none), give back everything beyond the program (DOS 4Ah, so that
+// the block size in the memory control block is the resident size),
+// initialise the FPU (double precision, see fpu_control; the control word
+// found is kept in fpu_found) and hand over to dos_start, which never
+// returns.
     .code16
+// Only the jump stays at 100h: the rest is start-up code like any other.
     .section .text.crt0,"ax",@progbits
     .globl _start
 _start:
+    jmp start_body
+
+    .section .text.crt0_body,"ax",@progbits
+start_body:
     cld
     movw 2, %ax                 // PSP:2 = first segment beyond the block
     movw %cs, %bx
@@ -22,7 +29,7 @@ _start:
     movw $0x4C01, %ax
     int $0x21
 1:
-    movl $__stack_top, %esp     // whole ESP: compiled code addresses with it
+    movl $__startup_stack, %esp // whole ESP: compiled code addresses with it
     movw $__bss_start, %di
     movw $__bss_end, %cx
     subw %di, %cx
