@@ -1,0 +1,33 @@
+// The block hooks in their plain form, with their own state, for the
+// equivalence test.
+#ifndef KAVIX_TESTS_SIGNAL_REFERENCE_HOOKS_H
+#define KAVIX_TESTS_SIGNAL_REFERENCE_HOOKS_H
+
+#include <stdint.h>
+
+#include "dsp/demod.h"
+
+namespace ref {
+
+extern int16_t currentloc;
+extern uint8_t currentvalue;
+extern int32_t locfraction;
+extern int32_t locpending;
+extern int32_t txphase;
+extern int32_t txphase1;
+extern int16_t ich[QFM_ENTRIES], qch[QFM_ENTRIES];
+extern int16_t ichdt[QFM_ENTRIES], qchdt[QFM_ENTRIES];
+extern int16_t ampl[QFM_ENTRIES], freq[QFM_ENTRIES];
+
+void demodam8(void);
+void demodam16(void);
+void demodfm8(void);
+void demodqfm16(void);
+void modam16(void);
+void modam8(void);
+void modfm16(void);
+void modfm8(void);
+
+}  // namespace ref
+
+#endif
