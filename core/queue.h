@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "platform/platform.h"
+
 enum { QUEUE_SLOTS = 600 };  // one slot stays free: at most 599 values
 
 extern uint8_t aqueue[QUEUE_SLOTS];
@@ -18,5 +20,42 @@ int16_t queue_empty(void);
 int16_t queue_full(void);
 int16_t queue_items(void);
 void reset_queue(void);
+
+// The queue as one block hook sees it, for many values in a row: the hook is
+// the only side running while it works (the card's interrupt holds off the
+// host), so it reads the other side's index once, keeps its own in a
+// register and publishes it once at the end, with the same results as one
+// enqueueb / dequeueb per value.
+struct QueueWriter {
+    int16_t h, t;
+    QueueWriter() : h(head), t(tail) {}
+    HOT_INLINE void put(uint8_t value)
+    {
+        int16_t n = (int16_t)(h + 1);
+        if (n >= QUEUE_SLOTS)
+            n = 0;
+        if (n == t)
+            return;  // full: the value is dropped
+        aqueue[h] = value;
+        h = n;
+    }
+    void publish() { head = h; }
+};
+
+struct QueueReader {
+    int16_t h, t;
+    QueueReader() : h(head), t(tail) {}
+    HOT_INLINE uint8_t take()
+    {
+        if (t == h)
+            return 63;
+        uint8_t v = aqueue[t];
+        t = (int16_t)(t + 1);
+        if (t >= QUEUE_SLOTS)
+            t = 0;
+        return v;
+    }
+    void publish() { tail = t; }
+};
 
 #endif

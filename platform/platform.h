@@ -10,6 +10,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// For the small helpers of the interrupt-time loops: the DOS build optimises
+// for size and would otherwise call them once per sample.
+#define HOT_INLINE inline __attribute__((always_inline))
+
 // ---------------------------------------------------------------------------
 // Far pointers and linear addresses
 // ---------------------------------------------------------------------------
