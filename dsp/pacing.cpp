@@ -43,20 +43,13 @@ void IncreaseLoc(int16_t &loc)
     advance(loc, n);
 }
 
-void rx_walk_block(void (*demodsample)(void))
+void rx_finish_block(int16_t loc)
 {
-    // Without a positive step the walk would never leave the block.
-    if (datarate10 <= 0 || realsamplerate <= 0)
-        return;
-    while (currentloc < RX_BLOCK) {
-        demodsample();
-        enqueueb(currentvalue);
-        IncreaseLoc(currentloc);
-    }
-    currentloc = (int16_t)(currentloc - RX_BLOCK);
+    loc = (int16_t)(loc - RX_BLOCK);
     if (locpending > 0) {
         int32_t n = locpending;
         locpending = 0;
-        advance(currentloc, n);
+        advance(loc, n);
     }
+    currentloc = loc;
 }

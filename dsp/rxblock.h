@@ -5,6 +5,12 @@
 
 #include <stdint.h>
 
+#include "config/calib.h"
+#include "core/queue.h"
+#include "dsp/demod.h"
+#include "dsp/session.h"
+#include "platform/platform.h"
+
 // Sample 0 of the block the card has just filled; the history lies at
 // negative indices in front of it.
 extern const uint8_t *rxblock8;
@@ -19,7 +25,54 @@ void bind_rxblock16(void);
 extern int32_t locpending;
 
 // The value loop every receive hook runs over its block: one value per
-// position of currentloc, queued, then the carry into the next block.
-void rx_walk_block(void (*demodsample)(void));
+// position of the read position, queued, the position stepped by
+// IncreaseLoc's rule, then the carry into the next block.  value_at(loc)
+// gives the value at a position.
+//
+// A step is realsamplerate / datarate10 samples with the remainder carried in
+// locfraction.  While locfraction lies in 1 ... datarate10 (where every step
+// leaves it) a step is `whole` or `whole + 1` samples, decided by one
+// addition; anything else (a session's first step, a step the 16-bit
+// position cannot hold) goes through IncreaseLoc itself.
+enum { RX_FAST_STEP_LIMIT = 32767 - RX_BLOCK - 1 };
 
+void rx_finish_block(int16_t loc);  // the carry into the next block
+
+template <typename ValueAt> HOT_INLINE void rx_walk(ValueAt value_at)
+{
+    // Without a positive step the walk would never leave the block.
+    if (datarate10 <= 0 || realsamplerate <= 0)
+        return;
+    const int32_t data = datarate10;
+    const int32_t whole = realsamplerate / data;
+    const int32_t part = realsamplerate % data;
+    // fraction in 1 ... data, tested as one unsigned comparison; never true
+    // for steps too long for the quick way.
+    const uint32_t quick = whole <= RX_FAST_STEP_LIMIT ? (uint32_t)data : 0u;
+    QueueWriter q;
+    int16_t loc = currentloc;
+    int32_t fraction = locfraction;
+    uint8_t v = currentvalue;
+    while (loc < RX_BLOCK) {
+        v = value_at(loc);
+        q.put(v);
+        if ((uint32_t)(fraction - 1) < quick) {
+            fraction += part;
+            if (fraction > data) {
+                fraction -= data;
+                loc = (int16_t)(loc + whole + 1);
+            } else {
+                loc = (int16_t)(loc + whole);
+            }
+        } else {
+            locfraction = fraction;
+            IncreaseLoc(loc);
+            fraction = locfraction;
+        }
+    }
+    q.publish();
+    currentvalue = v;
+    locfraction = fraction;
+    rx_finish_block(loc);
+}
 #endif
