@@ -50,8 +50,8 @@ HOT_INLINE void store_carrier(Carrier c)
     txphase = (c >> 16) * PHASE_PER_ENTRY + (uint16_t)c;
 }
 
-// Moves the phase back by one step and returns the sine table entry there.
-HOT_INLINE int16_t next_carrier_sample(Carrier &c, CarrierStep s)
+// Moves the phase back by one step and returns the sine table index there.
+HOT_INLINE int16_t next_carrier_entry(Carrier &c, CarrierStep s)
 {
     int32_t p = c - s;
     if ((uint16_t)p >= PHASE_PER_ENTRY)
@@ -59,7 +59,7 @@ HOT_INLINE int16_t next_carrier_sample(Carrier &c, CarrierStep s)
     if (p < 0)
         p += (int32_t)TABLE_ENTRIES * 65536;
     c = p;
-    return outsignal[p >> 16];
+    return (int16_t)(p >> 16);
 }
 
 // The transmit pacing: each value adds realsamplerate to txphase1, each

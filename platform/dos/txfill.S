@@ -1,0 +1,328 @@
+// The transmit sample loops (dsp/txfill.h) for the DOS build: the same
+// arithmetic as dsp/txfill.cpp, sample for sample, in the fewest
+// instructions the 386 allows, since they run inside the card's interrupt
+// for every sample played.
+//
+//   void txfill_am16(int16_t *out);          value * carrier / 7
+//   void txfill_am8(uint8_t *out);           value * carrier / 1792 + 128
+//   void txfill_fm16(int16_t *out, int32_t pace);   carrier * 10
+//   void txfill_fm8(uint8_t *out, int32_t pace);    outsignal8[entry]
+//
+// Called as the compiled code calls (32-bit arguments on the stack, EBX, ESI,
+// EDI, EBP kept, DS = ES, direction flag clear).
+//
+// Registers in the loops:
+//   EBX  the carrier phase: sine table entry in the high half, the rest
+//        within the entry (below 10000) in the low half
+//   EBP  the pacing accumulator (txphase1)
+//   EDI  the next sample to write (STOSW / STOSB)
+//   ECX  samples left for the current value (LOOP)
+//   ESI  AM: the value's factor ceil(value * 2^15 / 7); FM: the phase step
+//   EAX, EDX  scratch
+    .code16
+
+#define TX_BLOCK 1500
+#define PHASE_PER_ENTRY 10000
+#define PHASE_TURN 3600000
+#define TURN_ENTRIES_HIGH 0x1680000  // 360 entries in the high half
+#define PART_SPAN 55536              // 65536 - 10000: what a borrow adds
+#define QUEUE_SLOTS 600
+#define EMPTY_VALUE 63
+#define AM_PACE 48000
+
+// Locals, from ESP after the prologue.
+#define END 0        // first byte past the block
+#define FAST_END 4   // the quick step needs EDI at or below this
+#define PACE 8
+#define QUICK 12     // PACE when it is positive, else 0: bounds the quick step
+#define WHOLE 16     // realsamplerate / PACE
+#define PART 20      // realsamplerate % PACE
+#define STEP 24      // AM: the carrier step, split as the phase is
+#define QTAIL 28     // the queue's tail as read and moved here (16 bits)
+#define QHEAD 30
+#define LOCALS 32
+#define ARG_OUT (LOCALS + 20)
+#define ARG_PACE (LOCALS + 24)
+
+    .section .text.txfill,"ax",@progbits
+
+// Sets up the locals and the carrier; \shift is log2 of the sample size,
+// \pace where the pace comes from.
+.macro prologue shift, pace
+    pushl %ebp
+    pushl %edi
+    pushl %esi
+    pushl %ebx
+    subl $LOCALS, %esp
+    movl \pace, %eax
+    movl %eax, PACE(%esp)
+    movl ARG_OUT(%esp), %edi
+    leal TX_BLOCK << \shift(%edi), %eax
+    movl %eax, END(%esp)
+    movw tail, %ax
+    movw %ax, QTAIL(%esp)
+    movw head, %ax
+    movw %ax, QHEAD(%esp)
+    // whole and part of a value's samples; the quick step needs a positive
+    // pace and room for whole + 1 samples.
+    xorl %eax, %eax
+    movl %eax, WHOLE(%esp)
+    movl %eax, PART(%esp)
+    movl %eax, QUICK(%esp)
+    movl %eax, FAST_END(%esp)
+    movl PACE(%esp), %ecx
+    testl %ecx, %ecx
+    jle 1f
+    movl %ecx, QUICK(%esp)
+    movl realsamplerate, %eax
+    cltd
+    idivl %ecx
+    movl %eax, WHOLE(%esp)
+    movl %edx, PART(%esp)
+    incl %eax
+    cmpl $TX_BLOCK, %eax
+    ja 1f
+    shll $\shift, %eax
+    movl END(%esp), %edx
+    subl %eax, %edx
+    movl %edx, FAST_END(%esp)
+1:
+    // The carrier phase, split.
+    movl txphase, %eax
+    cltd
+    movl $PHASE_PER_ENTRY, %ecx
+    idivl %ecx
+    shll $16, %eax
+    addw %dx, %ax
+    movl %eax, %ebx
+    movl txphase1, %ebp
+.endm
+
+// Publishes the queue's tail, the pacing and the phase, and returns.
+.macro epilogue
+    movw QTAIL(%esp), %ax
+    movw %ax, tail
+    movl %ebp, txphase1
+    movl %ebx, %eax
+    shrl $16, %eax
+    imull $PHASE_PER_ENTRY, %eax, %eax
+    movzwl %bx, %edx
+    addl %edx, %eax
+    movl %eax, txphase
+    addl $LOCALS, %esp
+    popl %ebx
+    popl %esi
+    popl %edi
+    popl %ebp
+    retl
+.endm
+
+// The next value into EAX (63 when the queue is empty).
+.macro take
+    movl $EMPTY_VALUE, %eax
+    movzwl QTAIL(%esp), %edx
+    cmpw QHEAD(%esp), %dx
+    je 3f
+    movb aqueue(%edx), %al
+    incl %edx
+    cmpw $QUEUE_SLOTS, %dx
+    jb 2f
+    xorl %edx, %edx
+2:  movw %dx, QTAIL(%esp)
+3:
+.endm
+
+// How many samples the value lasts, into ECX; jumps to \done when the block
+// is full.  The quick step: the accumulator within 1 ... pace and room for
+// whole + 1 samples.  Otherwise the step as the pacing defines it, with one
+// division, cut off at the block's end.
+.macro samples shift, done
+    cmpl FAST_END(%esp), %edi
+    ja 5f
+    leal -1(%ebp), %eax
+    cmpl QUICK(%esp), %eax
+    jae 5f
+    movl WHOLE(%esp), %ecx
+    addl PART(%esp), %ebp
+    cmpl PACE(%esp), %ebp
+    jle 8f
+    subl PACE(%esp), %ebp
+    incl %ecx
+    jmp 8f
+5:  cmpl END(%esp), %edi
+    jae \done
+    movl END(%esp), %ecx
+    subl %edi, %ecx
+    .if \shift
+    shrl $\shift, %ecx              // ECX: samples left in the block
+    .endif
+    addl realsamplerate, %ebp
+    cmpl PACE(%esp), %ebp
+    jg 6f
+    xorl %ecx, %ecx                 // not yet due: no sample
+    jmp 8f
+6:  cmpl $0, PACE(%esp)
+    jle 7f                          // no positive pace: the rest of the block
+    leal -1(%ebp), %eax
+    cltd
+    idivl PACE(%esp)
+    cmpl %ecx, %eax
+    jg 7f
+    movl %eax, %ecx
+7:  movl %ecx, %eax
+    imull PACE(%esp), %eax
+    subl %eax, %ebp
+8:
+.endm
+
+// One carrier step: the phase moves back by \step, the entry index into EAX.
+.macro carrier step
+    subl \step, %ebx
+    jns 1f
+    addl $TURN_ENTRIES_HIGH, %ebx
+1:  cmpw $PHASE_PER_ENTRY, %bx
+    jb 2f
+    subl $PART_SPAN, %ebx
+2:  movl %ebx, %eax
+    shrl $16, %eax
+.endm
+
+// AM: the factor for the value in EAX, into ESI.
+.macro am_factor
+    shll $15, %eax
+    addl $6, %eax
+    xorl %edx, %edx
+    movl $7, %esi
+    divl %esi
+    movl %eax, %esi
+.endm
+
+    .globl txfill_am16
+txfill_am16:
+    prologue 1, $AM_PACE
+    movl AddPhase, %eax
+    call split_step
+    movl %eax, STEP(%esp)
+am16_value:
+    samples 1, am16_done
+    take
+    am_factor
+    jcxz 9f
+am16_sample:
+    carrier STEP(%esp)
+    movswl outsignal(,%eax,2), %eax
+    cltd
+    andl $0x7FFF, %edx              // rounds a negative product towards zero
+    imull %esi, %eax
+    addl %edx, %eax
+    shrl $15, %eax
+    stosw
+    loop am16_sample
+9:  jmp am16_value
+am16_done:
+    epilogue
+
+    .globl txfill_am8
+txfill_am8:
+    prologue 0, $AM_PACE
+    movl AddPhase, %eax
+    call split_step
+    movl %eax, STEP(%esp)
+am8_value:
+    samples 0, am8_done
+    take
+    am_factor
+    jcxz 9f
+am8_sample:
+    carrier STEP(%esp)
+    movswl outsignal(,%eax,2), %eax
+    cltd
+    andl $0x7FFFFF, %edx            // rounds a negative product towards zero
+    imull %esi, %eax
+    addl %edx, %eax
+    shrl $23, %eax
+    addb $128, %al
+    stosb
+    loop am8_sample
+9:  jmp am8_value
+am8_done:
+    epilogue
+
+    .globl txfill_fm16
+txfill_fm16:
+    prologue 1, ARG_PACE(%esp)
+fm16_value:
+    samples 1, fm16_done
+    take
+    call fm_step
+    movl %eax, %esi
+    jcxz 9f
+fm16_sample:
+    carrier %esi
+    imulw $10, outsignal(,%eax,2), %ax
+    stosw
+    loop fm16_sample
+9:  jmp fm16_value
+fm16_done:
+    epilogue
+
+    .globl txfill_fm8
+txfill_fm8:
+    prologue 0, ARG_PACE(%esp)
+fm8_value:
+    samples 0, fm8_done
+    take
+    call fm_step
+    movl %eax, %esi
+    jcxz 9f
+fm8_sample:
+    carrier %esi
+    movb outsignal8(%eax), %al
+    stosb
+    loop fm8_sample
+9:  jmp fm8_value
+fm8_done:
+    epilogue
+
+// A phase step in EAX (1/10000 degree, may be negative) split as the phase
+// is, into EAX.  Keeps ECX; uses EDX.
+split_step:
+    testl %eax, %eax
+    jns 1f
+    addl $PHASE_TURN, %eax
+1:  pushl %ecx
+    cltd
+    movl $PHASE_PER_ENTRY, %ecx
+    idivl %ecx
+    popl %ecx
+    shll $16, %eax
+    addw %dx, %ax
+    retw
+
+// The FM tone's step for the value in EAX, split as the phase is, into EAX:
+// k thousands of 1/10000 degree, k = (46800 v + 5400000) / samplerate below
+// 64 and (360000 v - 41040000) / samplerate from 64 on, a negative k taken a
+// turn on.  Keeps ECX; uses EDX.
+fm_step:
+    cmpl $64, %eax
+    jae 1f
+    imull $46800, %eax, %eax
+    addl $5400000, %eax
+    jmp 2f
+1:  imull $360000, %eax, %eax
+    subl $41040000, %eax
+2:  pushl %ecx
+    movzwl samplerate, %ecx
+    cltd
+    idivl %ecx
+    testl %eax, %eax
+    jns 3f
+    addl $PHASE_TURN / 1000, %eax
+3:  movl $10, %ecx
+    cltd
+    idivl %ecx                      // EAX whole entries, EDX tenths of one
+    imull $1000, %edx, %edx
+    shll $16, %eax
+    addl %edx, %eax
+    popl %ecx
+    retw
