@@ -1,0 +1,88 @@
+// The AM window value (dsp/amvalue.h) for the DOS build: the same arithmetic
+// as dsp/amvalue.cpp, value for value, with the 18-sample window unrolled,
+// since it runs once per value received.
+//
+//   uint8_t am_value8(const uint8_t *window);
+//   uint8_t am_value16(const int16_t *window);
+//
+// Called as the compiled code calls (32-bit argument on the stack, EBX, ESI,
+// EDI, EBP kept).
+    .code16
+
+    .section .text.amvalue,"ax",@progbits
+
+// 8-bit samples (unsigned, 0 ... 255).  S = the sum, M = S / 18 (S is at most
+// 4590, so S * 3641 >> 16 is that quotient); the deviation is
+// 2 * (the sum of x - M over the samples above M) - (S - 18 M), and the value
+// 3 D / 18 = D / 6 (D * 43691 >> 18, exact for D up to 4590), at most 255.
+    .globl am_value8
+am_value8:
+    pushl %esi
+    pushl %ebx
+    movl 12(%esp), %esi
+    movzbl (%esi), %edx
+    .irp k, 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17
+    movzbl \k(%esi), %eax
+    addl %eax, %edx
+    .endr
+    imull $3641, %edx, %ebx
+    shrl $16, %ebx
+    xorl %eax, %eax
+    xorl %ecx, %ecx
+    .irp k, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17
+    movb \k(%esi), %al
+    subb %bl, %al
+    jbe 1f
+    addl %eax, %ecx
+1:
+    .endr
+    imull $18, %ebx, %eax
+    subl %eax, %edx
+    leal (%ecx,%ecx), %eax
+    subl %edx, %eax
+    imull $43691, %eax, %eax
+    shrl $18, %eax
+    cmpl $255, %eax
+    jbe 2f
+    movl $255, %eax
+2:  popl %ebx
+    popl %esi
+    retl
+
+// 16-bit samples.  m = S / 18 truncated; each difference from m and its
+// magnitude are 16-bit (a magnitude of 32768 stays -32768), summed in 32
+// bits; the value is 3 D / 4608 truncated, at most 255, its low 8 bits.
+    .globl am_value16
+am_value16:
+    pushl %esi
+    pushl %ebx
+    movl 12(%esp), %esi
+    movswl (%esi), %edx
+    .irp k, 2,4,6,8,10,12,14,16,18,20,22,24,26,28,30,32,34
+    movswl \k(%esi), %eax
+    addl %eax, %edx
+    .endr
+    movl %edx, %eax
+    cltd
+    movl $18, %ecx
+    idivl %ecx
+    movl %eax, %ebx
+    xorl %ecx, %ecx
+    .irp k, 0,2,4,6,8,10,12,14,16,18,20,22,24,26,28,30,32,34
+    movw \k(%esi), %ax
+    subw %bx, %ax
+    jns 1f
+    negw %ax
+1:  cwtl
+    addl %eax, %ecx
+    .endr
+    leal (%ecx,%ecx,2), %eax
+    cltd
+    movl $4608, %ecx
+    idivl %ecx
+    cmpl $255, %eax
+    jle 2f
+    movl $255, %eax
+2:  popl %ebx
+    popl %esi
+    retl
