@@ -86,3 +86,5 @@ am_value16:
 2:  popl %ebx
     popl %esi
     retl
+
+    .section .note.GNU-stack,"",@progbits

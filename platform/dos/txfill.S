@@ -326,3 +326,5 @@ fm_step:
     addl %edx, %eax
     popl %ecx
     retw
+
+    .section .note.GNU-stack,"",@progbits
