@@ -30,7 +30,8 @@
 #define EMPTY_VALUE 63
 #define AM_PACE 48000
 
-// Locals, from ESP after the prologue.
+// Locals, from ESP in the fill functions (2 more in the shared subroutines,
+// which they call with a 16-bit CALL).
 #define END 0        // first byte past the block
 #define FAST_END 4   // the quick step needs EDI at or below this
 #define PACE 8
@@ -40,14 +41,16 @@
 #define STEP 24      // AM: the carrier step, split as the phase is
 #define QTAIL 28     // the queue's tail as read and moved here (16 bits)
 #define QHEAD 30
-#define LOCALS 32
+#define SHIFT 32     // log2 of the sample size
+#define LOCALS 36
 #define ARG_OUT (LOCALS + 20)
 #define ARG_PACE (LOCALS + 24)
+#define SUB 2        // what the subroutines' return address adds
 
     .section .text.txfill,"ax",@progbits
 
-// Sets up the locals and the carrier; \shift is log2 of the sample size,
-// \pace where the pace comes from.
+// Saves the caller's registers, makes room for the locals and records the
+// pace (\pace) and the sample size (\shift), then sets up the rest.
 .macro prologue shift, pace
     pushl %ebp
     pushl %edi
@@ -56,87 +59,31 @@
     subl $LOCALS, %esp
     movl \pace, %eax
     movl %eax, PACE(%esp)
-    movl ARG_OUT(%esp), %edi
-    leal TX_BLOCK << \shift(%edi), %eax
-    movl %eax, END(%esp)
-    movw tail, %ax
-    movw %ax, QTAIL(%esp)
-    movw head, %ax
-    movw %ax, QHEAD(%esp)
-    // whole and part of a value's samples; the quick step needs a positive
-    // pace and room for whole + 1 samples.
-    xorl %eax, %eax
-    movl %eax, WHOLE(%esp)
-    movl %eax, PART(%esp)
-    movl %eax, QUICK(%esp)
-    movl %eax, FAST_END(%esp)
-    movl PACE(%esp), %ecx
-    testl %ecx, %ecx
-    jle 1f
-    movl %ecx, QUICK(%esp)
-    movl realsamplerate, %eax
-    cltd
-    idivl %ecx
-    movl %eax, WHOLE(%esp)
-    movl %edx, PART(%esp)
-    incl %eax
-    cmpl $TX_BLOCK, %eax
-    ja 1f
-    shll $\shift, %eax
-    movl END(%esp), %edx
-    subl %eax, %edx
-    movl %edx, FAST_END(%esp)
-1:
-    // The carrier phase, split.
-    movl txphase, %eax
-    cltd
-    movl $PHASE_PER_ENTRY, %ecx
-    idivl %ecx
-    shll $16, %eax
-    addw %dx, %ax
-    movl %eax, %ebx
-    movl txphase1, %ebp
+    movb $\shift, SHIFT(%esp)
+    call tx_setup
 .endm
 
-// Publishes the queue's tail, the pacing and the phase, and returns.
-.macro epilogue
-    movw QTAIL(%esp), %ax
-    movw %ax, tail
-    movl %ebp, txphase1
-    movl %ebx, %eax
-    shrl $16, %eax
-    imull $PHASE_PER_ENTRY, %eax, %eax
-    movzwl %bx, %edx
-    addl %edx, %eax
-    movl %eax, txphase
-    addl $LOCALS, %esp
-    popl %ebx
-    popl %esi
-    popl %edi
-    popl %ebp
-    retl
-.endm
-
-// The next value into EAX (63 when the queue is empty).
-.macro take
+// The next value into EAX (63 when the queue is empty); \at is 0 in the fill
+// functions, SUB in a subroutine.
+.macro take at=0
     movl $EMPTY_VALUE, %eax
-    movzwl QTAIL(%esp), %edx
-    cmpw QHEAD(%esp), %dx
+    movzwl QTAIL + \at(%esp), %edx
+    cmpw QHEAD + \at(%esp), %dx
     je 3f
     movb aqueue(%edx), %al
     incl %edx
     cmpw $QUEUE_SLOTS, %dx
     jb 2f
     xorl %edx, %edx
-2:  movw %dx, QTAIL(%esp)
+2:  movw %dx, QTAIL + \at(%esp)
 3:
 .endm
 
 // How many samples the value lasts, into ECX; jumps to \done when the block
-// is full.  The quick step: the accumulator within 1 ... pace and room for
-// whole + 1 samples.  Otherwise the step as the pacing defines it, with one
-// division, cut off at the block's end.
-.macro samples shift, done
+// is full, to \next when the value lasts no sample.  The quick step (the
+// accumulator within 1 ... pace and room for whole + 1 samples, whole at
+// least 1) is here; the rest is tx_slow's.
+.macro samples done, next
     cmpl FAST_END(%esp), %edi
     ja 5f
     leal -1(%ebp), %eax
@@ -149,29 +96,9 @@
     subl PACE(%esp), %ebp
     incl %ecx
     jmp 8f
-5:  cmpl END(%esp), %edi
-    jae \done
-    movl END(%esp), %ecx
-    subl %edi, %ecx
-    .if \shift
-    shrl $\shift, %ecx              // ECX: samples left in the block
-    .endif
-    addl realsamplerate, %ebp
-    cmpl PACE(%esp), %ebp
-    jg 6f
-    xorl %ecx, %ecx                 // not yet due: no sample
-    jmp 8f
-6:  cmpl $0, PACE(%esp)
-    jle 7f                          // no positive pace: the rest of the block
-    leal -1(%ebp), %eax
-    cltd
-    idivl PACE(%esp)
-    cmpl %ecx, %eax
-    jg 7f
-    movl %eax, %ecx
-7:  movl %ecx, %eax
-    imull PACE(%esp), %eax
-    subl %eax, %ebp
+5:  call tx_slow
+    jc \done
+    jcxz \next                      // not yet due: the next value
 8:
 .endm
 
@@ -187,14 +114,16 @@
     shrl $16, %eax
 .endm
 
-// AM: the factor for the value in EAX, into ESI.
+// AM: the factor ceil(value * 2^15 / 7) for the value in EAX, into ESI:
+// 2^15 = 7 * 4681 + 1, so it is value * 4681 + ceil(value / 7), and for the
+// values 0 ... 255 ceil(value / 7) = (value + 6) * 293 >> 11 (checked for
+// all of them).
 .macro am_factor
-    shll $15, %eax
+    imull $4681, %eax, %esi
     addl $6, %eax
-    xorl %edx, %edx
-    movl $7, %esi
-    divl %esi
-    movl %eax, %esi
+    imull $293, %eax, %eax
+    shrl $11, %eax
+    addl %eax, %esi
 .endm
 
     .globl txfill_am16
@@ -203,11 +132,13 @@ txfill_am16:
     movl AddPhase, %eax
     call split_step
     movl %eax, STEP(%esp)
+    jmp am16_value
+am16_skip:                          // a value that lasts no sample
+    call tx_drop
 am16_value:
-    samples 1, am16_done
+    samples tx_finish, am16_skip
     take
     am_factor
-    jcxz 9f
 am16_sample:
     carrier STEP(%esp)
     movswl outsignal(,%eax,2), %eax
@@ -218,9 +149,7 @@ am16_sample:
     shrl $15, %eax
     stosw
     loop am16_sample
-9:  jmp am16_value
-am16_done:
-    epilogue
+    jmp am16_value
 
     .globl txfill_am8
 txfill_am8:
@@ -228,61 +157,167 @@ txfill_am8:
     movl AddPhase, %eax
     call split_step
     movl %eax, STEP(%esp)
+    jmp am8_value
+am8_skip:                          // a value that lasts no sample
+    call tx_drop
 am8_value:
-    samples 0, am8_done
+    samples tx_finish, am8_skip
     take
     am_factor
-    jcxz 9f
 am8_sample:
     carrier STEP(%esp)
     movswl outsignal(,%eax,2), %eax
     cltd
     andl $0x7FFFFF, %edx            // rounds a negative product towards zero
     imull %esi, %eax
-    addl %edx, %eax
+    leal 0x40000000(%eax,%edx), %eax  // and 128 in the bits kept
     shrl $23, %eax
-    addb $128, %al
     stosb
     loop am8_sample
-9:  jmp am8_value
-am8_done:
-    epilogue
+    jmp am8_value
 
     .globl txfill_fm16
 txfill_fm16:
     prologue 1, ARG_PACE(%esp)
+    jmp fm16_value
+fm16_skip:                          // a value that lasts no sample
+    call tx_drop
 fm16_value:
-    samples 1, fm16_done
+    samples tx_finish, fm16_skip
     take
     call fm_step
     movl %eax, %esi
-    jcxz 9f
 fm16_sample:
     carrier %esi
     imulw $10, outsignal(,%eax,2), %ax
     stosw
     loop fm16_sample
-9:  jmp fm16_value
-fm16_done:
-    epilogue
+    jmp fm16_value
 
     .globl txfill_fm8
 txfill_fm8:
     prologue 0, ARG_PACE(%esp)
+    jmp fm8_value
+fm8_skip:                          // a value that lasts no sample
+    call tx_drop
 fm8_value:
-    samples 0, fm8_done
+    samples tx_finish, fm8_skip
     take
     call fm_step
     movl %eax, %esi
-    jcxz 9f
 fm8_sample:
     carrier %esi
     movb outsignal8(%eax), %al
     stosb
     loop fm8_sample
-9:  jmp fm8_value
-fm8_done:
-    epilogue
+    jmp fm8_value
+
+// The rest of the set-up: the block's end, the queue's indices, the pacing's
+// whole and part, the carrier phase (EBX) and the accumulator (EBP).
+tx_setup:
+    movl ARG_OUT + SUB(%esp), %edi
+    movl $TX_BLOCK, %eax
+    movb SHIFT + SUB(%esp), %cl
+    shll %cl, %eax
+    addl %edi, %eax
+    movl %eax, END + SUB(%esp)
+    movw tail, %ax
+    movw %ax, QTAIL + SUB(%esp)
+    movw head, %ax
+    movw %ax, QHEAD + SUB(%esp)
+    // whole and part of a value's samples; the quick step needs a positive
+    // pace and room for whole + 1 samples.
+    xorl %eax, %eax
+    movl %eax, WHOLE + SUB(%esp)
+    movl %eax, PART + SUB(%esp)
+    movl %eax, QUICK + SUB(%esp)
+    movl %eax, FAST_END + SUB(%esp)
+    movl PACE + SUB(%esp), %ebx
+    testl %ebx, %ebx
+    jle 1f
+    movl realsamplerate, %eax
+    cltd
+    idivl %ebx
+    movl %eax, WHOLE + SUB(%esp)
+    movl %edx, PART + SUB(%esp)
+    testl %eax, %eax
+    jz 1f
+    movl %ebx, QUICK + SUB(%esp)
+    incl %eax
+    cmpl $TX_BLOCK, %eax
+    ja 1f
+    shll %cl, %eax
+    movl END + SUB(%esp), %edx
+    subl %eax, %edx
+    movl %edx, FAST_END + SUB(%esp)
+1:
+    // The carrier phase, split.
+    movl txphase, %eax
+    cltd
+    movl $PHASE_PER_ENTRY, %ecx
+    idivl %ecx
+    shll $16, %eax
+    addw %dx, %ax
+    movl %eax, %ebx
+    movl txphase1, %ebp
+    retw
+
+// The step as the pacing defines it, with one division, cut off at the
+// block's end: samples into ECX, the accumulator in EBP moved on; carry set
+// (nothing done) when the block is full.
+tx_slow:
+    cmpl END + SUB(%esp), %edi
+    jae 9f
+    movl END + SUB(%esp), %eax
+    subl %edi, %eax
+    movb SHIFT + SUB(%esp), %cl
+    shrl %cl, %eax
+    movl %eax, %ecx                 // samples left in the block
+    addl realsamplerate, %ebp
+    cmpl PACE + SUB(%esp), %ebp
+    jg 6f
+    xorl %ecx, %ecx                 // not yet due: no sample
+    clc
+    retw
+6:  cmpl $0, PACE + SUB(%esp)
+    jle 7f                          // no positive pace: the rest of the block
+    leal -1(%ebp), %eax
+    cltd
+    idivl PACE + SUB(%esp)
+    cmpl %ecx, %eax
+    jg 7f
+    movl %eax, %ecx
+7:  movl %ecx, %eax
+    imull PACE + SUB(%esp), %eax
+    subl %eax, %ebp
+    clc
+    retw
+9:  stc
+    retw
+
+// Takes a value that lasts no sample.
+tx_drop:
+    take SUB
+    retw
+
+// Publishes the queue's tail, the pacing and the phase, and returns from the
+// fill function.
+tx_finish:
+    movw QTAIL(%esp), %ax
+    movw %ax, tail
+    movl %ebp, txphase1
+    movl %ebx, %eax
+    shrl $16, %eax
+    imull $PHASE_PER_ENTRY, %eax, %eax
+    movzwl %bx, %edx
+    addl %edx, %eax
+    movl %eax, txphase
+    addl $LOCALS, %esp
+    popl %ebx
+    popl %esi
+    popl %edi
+    popl %ebp
+    retl
 
 // A phase step in EAX (1/10000 degree, may be negative) split as the phase
 // is, into EAX.  Keeps ECX; uses EDX.

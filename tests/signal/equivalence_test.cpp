@@ -194,7 +194,7 @@ const TxHook tx_hooks[] = {
     {"modfm8", modfm8, ref::modfm8, false},
 };
 
-const int32_t tx_rates10[] = {20, 290, 3000, 12000, 48000, 50000, 65530};
+const int32_t tx_rates10[] = {20, 290, 3000, 12000, 48000, 50000, 65530, 500000, 655350};
 
 // Queue levels at the start of each block: full, just above and at the AM
 // threshold, a few values (FM runs dry mid-block), empty.
