@@ -9,6 +9,7 @@
 #include "dsp/demod.h"
 
 #include "dsp/getvalue.h"
+#include "dsp/qfmvalues.h"
 #include "dsp/rxblock.h"
 
 int16_t ich[QFM_ENTRIES], qch[QFM_ENTRIES];
@@ -18,8 +19,7 @@ int16_t ampl[QFM_ENTRIES], freq[QFM_ENTRIES];
 enum {
     QFM_LEAD = 50,   // positions in front of the block
     QFM_DELAY = 13,  // the filter's delay, matched by the in-phase channel
-    QFM_REACH = 3,   // neighbours the derivative takes on each side
-    QFM_AVERAGE = 50
+    QFM_REACH = 3    // neighbours the derivative takes on each side
 };
 
 // Everything here is 32-bit two's complement: products that may leave 32
@@ -36,47 +36,54 @@ static HOT_INLINE int16_t derivative(int32_t d1, int32_t d2, int32_t d3)
     return (int16_t)(d >> 11);
 }
 
+// Pass 1 for entry j: the two channels, the amplitude, and the in-phase
+// channel's derivative, which is the sample's own neighbourhood (the in-phase
+// channel is the sample delayed) and shares two differences with the filter.
+static HOT_INLINE void channels(const int16_t *x, int16_t j)
+{
+    const int16_t *c = x + (j - QFM_LEAD - QFM_DELAY);
+    int32_t d1 = c[1] - c[-1];
+    int32_t d3 = c[3] - c[-3];
+    int32_t q = (int32_t)6365 * d1 + (int32_t)2121 * d3 +
+                (int32_t)1271 * (c[5] - c[-5]) + (int32_t)907 * (c[7] - c[-7]) +
+                (int32_t)704 * (c[9] - c[-9]) + (int32_t)575 * (c[11] - c[-11]) +
+                (int32_t)485 * (c[13] - c[-13]);
+    int16_t qv = (int16_t)(wrap32((uint32_t)q * 6u) >> 16);
+    int16_t iv = c[0];
+    qch[j] = qv;
+    ich[j] = iv;
+    uint32_t ii = (uint32_t)((int32_t)iv * iv);
+    uint32_t qq = (uint32_t)((int32_t)qv * qv);
+    ampl[j] = (int16_t)(wrap32(ii + qq) >> 16);
+    ichdt[j] = derivative(d1, c[2] - c[-2], d3);
+}
+
+// Pass 2 for entry j, once the quadrature channel is known three entries
+// beyond it: its derivative and the instantaneous frequency.  The +1 keeps
+// the divisor non-zero.
+static HOT_INLINE void frequency(int16_t j)
+{
+    const int16_t *a = qch + j;
+    int16_t qd = derivative(a[1] - a[-1], a[2] - a[-2], a[3] - a[-3]);
+    qchdt[j] = qd;
+    int32_t d = (((int32_t)a[0] * ichdt[j]) >> 13) - (((int32_t)ich[j] * qd) >> 13);
+    d = wrap32((uint32_t)d << 9);
+    int16_t divisor = (int16_t)(ampl[j] + 1);
+    freq[j] = (int16_t)(d / divisor);
+}
+
 void processqfm16(void)
 {
     const int16_t *x = rxblock16;
     const int16_t first = QFM_REACH;
     const int16_t end = QFM_ENTRIES - QFM_REACH;  // first entry without all neighbours above
 
-    // Pass 1: the two channels, the amplitude, and the in-phase channel's
-    // derivative, which is the sample's own neighbourhood (the in-phase
-    // channel is the sample delayed) and shares two differences with the
-    // filter.
-    for (int16_t j = 0; j < QFM_ENTRIES; j++) {
-        const int16_t *c = x + (j - QFM_LEAD - QFM_DELAY);
-        int32_t d1 = c[1] - c[-1];
-        int32_t d3 = c[3] - c[-3];
-        int32_t q = (int32_t)6365 * d1 + (int32_t)2121 * d3 +
-                    (int32_t)1271 * (c[5] - c[-5]) +
-                    (int32_t)907 * (c[7] - c[-7]) +
-                    (int32_t)704 * (c[9] - c[-9]) +
-                    (int32_t)575 * (c[11] - c[-11]) +
-                    (int32_t)485 * (c[13] - c[-13]);
-        int16_t qv = (int16_t)(wrap32((uint32_t)q * 6u) >> 16);
-        int16_t iv = c[0];
-        qch[j] = qv;
-        ich[j] = iv;
-        uint32_t ii = (uint32_t)((int32_t)iv * iv);
-        uint32_t qq = (uint32_t)((int32_t)qv * qv);
-        ampl[j] = (int16_t)(wrap32(ii + qq) >> 16);
-        ichdt[j] = derivative(d1, c[2] - c[-2], d3);
-    }
-
-    // Pass 2: the quadrature derivative and the instantaneous frequency.
-    // The +1 keeps the divisor non-zero.
-    for (int16_t j = first; j < end; j++) {
-        const int16_t *a = qch + j;
-        int16_t qd = derivative(a[1] - a[-1], a[2] - a[-2], a[3] - a[-3]);
-        qchdt[j] = qd;
-        int32_t d = (((int32_t)a[0] * ichdt[j]) >> 13) -
-                    (((int32_t)ich[j] * qd) >> 13);
-        d = wrap32((uint32_t)d << 9);
-        int16_t divisor = (int16_t)(ampl[j] + 1);
-        freq[j] = (int16_t)(d / divisor);
+    // Both passes in one walk, the second three entries behind the first.
+    for (int16_t j = 0; j < 2 * QFM_REACH; j++)
+        channels(x, j);
+    for (int16_t j = 2 * QFM_REACH; j < QFM_ENTRIES; j++) {
+        channels(x, j);
+        frequency((int16_t)(j - QFM_REACH));
     }
 
     // The three entries at each end lack neighbours for the derivative (the
@@ -94,13 +101,6 @@ void processqfm16(void)
     }
 }
 
-// Scaled to Hz at the nominal 43200 samples per second: the mean of the 50
-// frequencies times 700 / 1024, i.e. their sum times 14 / 1024 (exact).
-static HOT_INLINE int16_t qfm_hz(int32_t sum)
-{
-    return (int16_t)((sum * 14) >> 10);
-}
-
 int16_t qfm16_frequency(void)
 {
     // Positions currentloc - 49 ... currentloc.
@@ -116,35 +116,9 @@ void demodsample_qfm16(void)
     currentvalue = getvalue_inline(qfm16_frequency());
 }
 
-// The 50 frequencies behind a value, as a running sum: the read position
-// moves by a few samples per value, so the sum loses the entries it leaves
-// and gains those it reaches instead of being summed afresh (the first value
-// of a block, and steps longer than half the window, sum afresh).
-struct QfmWindow {
-    int16_t start;  // freq index of the window's first entry; -1: none yet
-    int32_t sum;
-    QfmWindow() : start(-1), sum(0) {}
-    HOT_INLINE uint8_t value_at(int16_t loc)
-    {
-        int16_t to = (int16_t)(loc + 1);
-        int16_t moved = (int16_t)(to - start);
-        if (start < 0 || moved > QFM_AVERAGE / 2) {
-            sum = 0;
-            for (int16_t i = 0; i < QFM_AVERAGE; i++)
-                sum += freq[to + i];
-        } else {
-            for (int16_t i = start; i < to; i++)
-                sum += freq[i + QFM_AVERAGE] - freq[i];
-        }
-        start = to;
-        return getvalue_inline(qfm_hz(sum));
-    }
-};
-
 void demodqfm16(void)
 {
     bind_rxblock16();
     processqfm16();
-    QfmWindow window;
-    rx_walk([&window](int16_t loc) { return window.value_at(loc); });
+    qfm_values();
 }

@@ -43,6 +43,12 @@ void IncreaseLoc(int16_t &loc)
     advance(loc, n);
 }
 
+int16_t rx_long_step(int16_t loc)
+{
+    IncreaseLoc(loc);
+    return loc;
+}
+
 void rx_finish_block(int16_t loc)
 {
     loc = (int16_t)(loc - RX_BLOCK);

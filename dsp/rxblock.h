@@ -36,7 +36,11 @@ extern int32_t locpending;
 // position cannot hold) goes through IncreaseLoc itself.
 enum { RX_FAST_STEP_LIMIT = 32767 - RX_BLOCK - 1 };
 
+// The parts of the walk that the DOS build's assembly walk calls too.
+extern "C" {
 void rx_finish_block(int16_t loc);  // the carry into the next block
+int16_t rx_long_step(int16_t loc);  // IncreaseLoc on loc, locfraction as is
+}
 
 template <typename ValueAt> HOT_INLINE void rx_walk(ValueAt value_at)
 {
@@ -66,7 +70,7 @@ template <typename ValueAt> HOT_INLINE void rx_walk(ValueAt value_at)
             }
         } else {
             locfraction = fraction;
-            IncreaseLoc(loc);
+            loc = rx_long_step(loc);
             fraction = locfraction;
         }
     }
