@@ -16,14 +16,24 @@ void demodsample_am16(void)
     currentvalue = am_value16(rxblock16 + currentloc - (AM_WINDOW - 1));
 }
 
+static uint8_t am8_at(int16_t loc)
+{
+    return am_value8(rxblock8 + loc - (AM_WINDOW - 1));
+}
+
+static uint8_t am16_at(int16_t loc)
+{
+    return am_value16(rxblock16 + loc - (AM_WINDOW - 1));
+}
+
 void demodam8(void)
 {
     bind_rxblock8();
-    rx_walk([](int16_t loc) { return am_value8(rxblock8 + loc - (AM_WINDOW - 1)); });
+    rx_walk_values(am8_at);
 }
 
 void demodam16(void)
 {
     bind_rxblock16();
-    rx_walk([](int16_t loc) { return am_value16(rxblock16 + loc - (AM_WINDOW - 1)); });
+    rx_walk_values(am16_at);
 }

@@ -19,8 +19,13 @@ void demodsample_fm8(void)
     currentvalue = getvalue_inline(fm8_frequency());
 }
 
+static uint8_t fm8_at(int16_t loc)
+{
+    return getvalue(fm8_frequency_at(rxblock8 + loc));
+}
+
 void demodfm8(void)
 {
     bind_rxblock8();
-    rx_walk([](int16_t loc) { return getvalue_inline(fm8_frequency_at(rxblock8 + loc)); });
+    rx_walk_values(fm8_at);
 }

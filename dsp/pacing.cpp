@@ -59,3 +59,8 @@ void rx_finish_block(int16_t loc)
     }
     currentloc = loc;
 }
+
+void rx_walk_values(uint8_t (*value_at)(int16_t loc))
+{
+    rx_walk(value_at);
+}

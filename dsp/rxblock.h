@@ -42,6 +42,10 @@ void rx_finish_block(int16_t loc);  // the carry into the next block
 int16_t rx_long_step(int16_t loc);  // IncreaseLoc on loc, locfraction as is
 }
 
+// rx_walk over a value function, for hooks whose value costs enough that one
+// call per value does not matter: one copy of the walk for all of them.
+void rx_walk_values(uint8_t (*value_at)(int16_t loc));
+
 template <typename ValueAt> HOT_INLINE void rx_walk(ValueAt value_at)
 {
     // Without a positive step the walk would never leave the block.
