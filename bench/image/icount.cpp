@@ -1,0 +1,369 @@
+// Instructions that the real DOS image executes, counted in the emulated PC:
+// for every block hook at 4800 values per second, the instructions of the
+// whole card interrupt (entry stub, interrupt status, history copy, hook,
+// acknowledge, end of interrupt) per sample, the multiplications and
+// divisions among them, and the instructions of the host's far call per
+// value; the fixed cost of a card interrupt with no hook; the deepest use of
+// each of the driver's stacks.
+//
+// DOSBox's normal core charges one cycle per instruction, prefixes included,
+// and a REP string instruction one cycle plus one per iteration.  The
+// emulator's code hook fires once per instruction and once more per REP
+// iteration plus the final test of the count, which is the same figure.
+//
+//   kavix_icount [--blocks N] [--signal tone|silence] [--json FILE]
+//                [--max MODE=N]...
+// --max fails (exit 1) when MODE takes more than N instructions per sample.
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unicorn/unicorn.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/image/image_driver.h"
+
+namespace {
+
+enum { BLOCK = 1500, RATE = 4800, WARMUP_BLOCKS = 2 };
+
+struct Mode {
+    const char *name;  // the block hook that the mode installs
+    const char *tail;  // KAVIX's options
+    bool transmit;
+    int16_t rx_mode;   // function 3's CX
+    bool install_hook; // false: no block hook at all
+};
+
+const Mode MODES[] = {
+    {"demodam16", " -K3F8", false, 0, true},
+    {"demodqfm16", " -K3F8", false, 1, true},
+    {"demodqfm16-table2", " -K3F8", false, -2, true},
+    {"demodam8", " -K3F8 -H8", false, 0, true},
+    {"demodfm8", " -K3F8 -H8", false, 1, true},
+    {"demodfm8-table2", " -K3F8 -H8", false, -2, true},
+    {"modam16", " -K3F8 -A", true, 0, true},
+    {"modfm16", " -K3F8", true, 0, true},
+    {"modam8", " -K3F8 -H8 -A", true, 0, true},
+    {"modfm8", " -K3F8 -H8", true, 0, true},
+    {"no-hook16", " -K3F8", false, 0, false},
+    {"no-hook8", " -K3F8 -H8", false, 0, false},
+};
+
+struct Counts {
+    uint64_t instructions = 0, muls = 0, divs = 0;
+};
+
+struct StackUse {
+    uint32_t lowest = 0xFFFFFFFF;  // lowest SP seen on the driver's stack
+};
+
+struct Result {
+    const Mode *mode;
+    Counts irq, host;
+    uint64_t samples = 0, values = 0;
+};
+
+// A stack of the image: [bottom, top).
+struct Region {
+    std::string name;
+    uint32_t bottom, top;
+};
+
+bool has(const image::Symbols &s, const char *n) { return s.has(n); }
+
+std::vector<Region> stack_regions(const image::Symbols &s)
+{
+    std::vector<Region> r;
+    if (has(s, "kavix_irq_stack") && has(s, "kavix_irq_stack_end"))
+        r.push_back({"card interrupt", s.at("kavix_irq_stack"), s.at("kavix_irq_stack_end")});
+    uint32_t top = s.at("__stack_top");
+    uint32_t bottom = has(s, "__host_stack_bottom") ? s.at("__host_stack_bottom")
+                      : has(s, "__heap_end")        ? s.at("__heap_end")
+                                                    : s.at("__bss_end");
+    r.push_back({"host calls", bottom, top});
+    if (has(s, "__startup_stack") && has(s, "__startup_stack_bottom"))
+        r.push_back({"start-up", s.at("__startup_stack_bottom"), s.at("__startup_stack")});
+    return r;
+}
+
+// MUL/IMUL/DIV/IDIV among the instruction's bytes (prefixes skipped).
+void classify(const image::Pc &pc, uint32_t at, uint32_t size, Counts &c)
+{
+    uint32_t k = 0;
+    for (; k < size; k++) {
+        uint8_t b = pc.peekb(at + k);
+        if (b != 0x66 && b != 0x67 && b != 0x26 && b != 0x2E && b != 0x36 &&
+            b != 0x3E && b != 0x64 && b != 0x65 && b != 0xF0 && b != 0xF2 && b != 0xF3)
+            break;
+    }
+    if (k >= size)
+        return;
+    uint8_t op = pc.peekb(at + k);
+    if ((op == 0xF6 || op == 0xF7) && k + 1 < size) {
+        int reg = pc.peekb(at + k + 1) >> 3 & 7;
+        if (reg == 4 || reg == 5)
+            c.muls++;
+        else if (reg == 6 || reg == 7)
+            c.divs++;
+    } else if (op == 0x69 || op == 0x6B) {
+        c.muls++;
+    } else if (op == 0x0F && k + 1 < size && pc.peekb(at + k + 1) == 0xAF) {
+        c.muls++;
+    }
+}
+
+struct Counter {
+    image::Activity counting = image::Activity::Idle;  // Idle: count nothing
+    bool on = false;
+    Counts irq, host;
+    std::map<image::Activity, StackUse> stacks;
+};
+
+int16_t tone(uint64_t k)
+{
+    return (int16_t)lrint(8000 * sin(2 * M_PI * 1900 * (double)k / 43200));
+}
+
+int16_t silence(uint64_t) { return 0; }
+
+Result measure(const Mode &m, int blocks, bool quiet_input, Counter &c,
+               std::vector<Region> *regions)
+{
+    image::ImageDriver d(image::default_com(), image::default_elf());
+    image::Install how;
+    how.tail = m.tail;
+    how.environment = {"BLASTER=A220 I5 D1 H5 T6"};
+    uint16_t psp = image::ImageDriver::PSP;
+    c = Counter();
+    if (regions)
+        *regions = stack_regions(d.symbols());
+    image::Pc *pc = nullptr;
+    auto hook = [&c, &pc, psp](image::Activity a, uint32_t at, uint32_t size) {
+        if (pc->reg(UC_X86_REG_SS) == psp) {
+            StackUse &s = c.stacks[a];
+            uint32_t sp = pc->reg(UC_X86_REG_SP);
+            if (sp < s.lowest)
+                s.lowest = sp;
+        }
+        if (!c.on)
+            return;
+        Counts *t = a == image::Activity::CardInterrupt ? &c.irq
+                    : a == image::Activity::HostCall    ? &c.host
+                                                        : nullptr;
+        if (!t)
+            return;
+        t->instructions++;
+        classify(*pc, at, size, *t);
+    };
+    // The code hook must be in place before start-up to see its stack; the
+    // PC is made by install, so the start-up's stack is measured by a
+    // second PC below.
+    if (!d.install(how)) {
+        fprintf(stderr, "%s: KAVIX did not stay resident:\n%s\n", m.name,
+                d.pc().console().c_str());
+        exit(2);
+    }
+    pc = &d.pc();
+    pc->set_code_hook(hook);
+    Result r;
+    r.mode = &m;
+    uint32_t x = 1;
+    auto next_value = [&x]() {
+        x = x * 1103515245u + 12345u;
+        return (uint8_t)(x >> 16);
+    };
+    if (m.transmit) {
+        d.start_transmit(RATE);
+    } else if (m.install_hook) {
+        d.start_receive(RATE, m.rx_mode, quiet_input ? silence : tone);
+    } else {
+        // Function 1 alone: the transfer runs, no hook is installed.
+        REGPACK q = {};
+        q.r_ax = 0x0100;
+        q.r_bx = RATE;
+        q.r_ds = q.r_es = image::Pc::HOST_SEGMENT;
+        q.r_flags = 0x0202;
+        pc->interrupt(image::ImageDriver::HOST_VECTOR, q);
+        pc->set_input(quiet_input ? silence : tone);
+    }
+    for (int k = 0; k < WARMUP_BLOCKS + blocks; k++) {
+        bool counted = k >= WARMUP_BLOCKS;
+        if (m.transmit) {
+            c.on = counted;
+            r.values += counted ? d.fill(next_value) : (d.fill(next_value), 0);
+            c.on = false;
+        }
+        c.on = counted;
+        if (!d.block()) {
+            fprintf(stderr, "%s: no block\n", m.name);
+            exit(2);
+        }
+        c.on = false;
+        if (!m.transmit && m.install_hook) {
+            c.on = counted;
+            size_t n = d.drain().size();
+            c.on = false;
+            if (counted)
+                r.values += n;
+        }
+        if (counted)
+            r.samples += BLOCK;
+    }
+    d.stop();
+    for (const std::string &s : d.complaints())
+        fprintf(stderr, "%s: %s\n", m.name, s.c_str());
+    r.irq = c.irq;
+    r.host = c.host;
+    return r;
+}
+
+// The start-up's deepest stack use: a run of the program with the hook on.
+uint32_t startup_lowest_sp(const Mode &m, uint32_t *region_top)
+{
+    image::Symbols sym(image::default_elf());
+    image::CardSettings card;
+    image::Pc pc(card);
+    uint32_t lowest = 0xFFFFFFFF;
+    uint32_t top = sym.has("__startup_stack") ? sym.at("__startup_stack") : sym.at("__stack_top");
+    *region_top = top;
+    pc.set_code_hook([&](image::Activity, uint32_t, uint32_t) {
+        uint32_t sp = pc.reg(UC_X86_REG_SP);
+        if (pc.reg(UC_X86_REG_SS) == image::ImageDriver::PSP && sp <= top && sp < lowest)
+            lowest = sp;
+    });
+    pc.run_program(image::read_file(image::default_com()), image::ImageDriver::PSP, m.tail,
+                   {"BLASTER=A220 I5 D1 H5 T6"}, "C:\\KAVIX.COM");
+    return lowest;
+}
+
+void usage()
+{
+    fprintf(stderr,
+            "usage: kavix_icount [--blocks N] [--signal tone|silence] [--json FILE] "
+            "[--max MODE=N]...\n");
+    exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    int blocks = 8;
+    bool quiet = false;
+    const char *json = nullptr;
+    std::map<std::string, double> limits;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--blocks" && i + 1 < argc) {
+            blocks = atoi(argv[++i]);
+        } else if (a == "--signal" && i + 1 < argc) {
+            std::string s = argv[++i];
+            if (s != "tone" && s != "silence")
+                usage();
+            quiet = s == "silence";
+        } else if (a == "--json" && i + 1 < argc) {
+            json = argv[++i];
+        } else if (a == "--max" && i + 1 < argc) {
+            std::string s = argv[++i];
+            size_t eq = s.find('=');
+            if (eq == std::string::npos)
+                usage();
+            limits[s.substr(0, eq)] = atof(s.c_str() + eq + 1);
+        } else {
+            usage();
+        }
+    }
+    if (blocks < 1)
+        usage();
+    for (const auto &l : limits) {
+        bool known = false;
+        for (const Mode &m : MODES)
+            known = known || l.first == m.name;
+        if (!known) {
+            fprintf(stderr, "--max: no mode %s\n", l.first.c_str());
+            return 2;
+        }
+    }
+
+    std::vector<Result> results;
+    std::map<std::string, std::pair<uint32_t, uint32_t>> deepest;  // depth, size
+    std::vector<Region> regions;
+    for (const Mode &m : MODES) {
+        Counter c;
+        results.push_back(measure(m, blocks, quiet, c, &regions));
+        for (const auto &st : c.stacks) {
+            for (const Region &g : regions) {
+                if (st.second.lowest >= g.bottom && st.second.lowest < g.top) {
+                    auto &d = deepest[g.name];
+                    d.first = std::max(d.first, g.top - st.second.lowest);
+                    d.second = g.top - g.bottom;
+                }
+            }
+        }
+    }
+    uint32_t top = 0;
+    uint32_t low = startup_lowest_sp(MODES[0], &top);
+    uint32_t startup_depth = low <= top ? top - low : 0;
+
+    printf("Instructions of the DOS image at %d values per second (%d blocks of %d "
+           "samples per mode, %s input)\n\n",
+           RATE, blocks, BLOCK, quiet ? "silent" : "1900 Hz tone");
+    printf("| mode | instructions/sample | MUL+IMUL/sample | DIV+IDIV/sample | "
+           "instructions/block | host call instructions/value |\n");
+    printf("|---|---|---|---|---|---|\n");
+    for (const Result &r : results) {
+        double s = (double)r.samples;
+        printf("| %s | %.1f | %.2f | %.3f | %.0f |", r.mode->name,
+               r.irq.instructions / s, r.irq.muls / s, r.irq.divs / s,
+               r.irq.instructions / (s / BLOCK));
+        if (r.values)
+            printf(" %.1f |\n", (double)r.host.instructions / (double)r.values);
+        else
+            printf(" - |\n");
+    }
+    printf("\nDeepest stack use: start-up %u bytes", startup_depth);
+    for (const auto &d : deepest)
+        printf(", %s %u of %u bytes", d.first.c_str(), d.second.first, d.second.second);
+    printf("\n");
+
+    if (json) {
+        FILE *f = fopen(json, "w");
+        if (!f) {
+            perror(json);
+            return 2;
+        }
+        fprintf(f, "{\n  \"values_per_second\": %d,\n  \"blocks\": %d,\n  \"input\": \"%s\",\n"
+                   "  \"modes\": {\n", RATE, blocks, quiet ? "silence" : "tone1900");
+        for (size_t k = 0; k < results.size(); k++) {
+            const Result &r = results[k];
+            double s = (double)r.samples;
+            fprintf(f, "    \"%s\": {\"instructions_per_sample\": %.3f, "
+                       "\"muls_per_sample\": %.4f, \"divs_per_sample\": %.4f, "
+                       "\"host_instructions_per_value\": %.3f, \"values\": %llu}%s\n",
+                    r.mode->name, r.irq.instructions / s, r.irq.muls / s, r.irq.divs / s,
+                    r.values ? (double)r.host.instructions / (double)r.values : 0.0,
+                    (unsigned long long)r.values, k + 1 < results.size() ? "," : "");
+        }
+        fprintf(f, "  },\n  \"stack_bytes\": {\"start-up\": %u", startup_depth);
+        for (const auto &d : deepest)
+            fprintf(f, ", \"%s\": %u", d.first.c_str(), d.second.first);
+        fprintf(f, "}\n}\n");
+        fclose(f);
+    }
+
+    int status = 0;
+    for (const Result &r : results) {
+        auto l = limits.find(r.mode->name);
+        double per = r.irq.instructions / (double)r.samples;
+        if (l != limits.end() && per > l->second) {
+            fprintf(stderr, "%s: %.1f instructions per sample, more than %g\n",
+                    r.mode->name, per, l->second);
+            status = 1;
+        }
+    }
+    return status;
+}
