@@ -11,8 +11,15 @@
 // emulator's code hook fires once per instruction and once more per REP
 // iteration plus the final test of the count, which is the same figure.
 //
-//   kavix_icount [--blocks N] [--signal tone|silence] [--json FILE]
-//                [--max MODE=N]...
+// DOSBox's load measurement (tests/dos/measure-load) polls the far entry in
+// a busy loop both idle and active, so what it sees per sample is the
+// interrupt plus, per value moved, what a call that moves a value costs more
+// than one that finds the queue empty (receive) or full (transmit): the
+// column "as DOSBox sees it".  DOSBox records nothing (its card leaves the
+// receive buffer as it is); --signal unrecorded does the same.
+//
+//   kavix_icount [--blocks N] [--signal tone|silence|unrecorded]
+//                [--json FILE] [--max MODE=N]...
 // --max fails (exit 1) when MODE takes more than N instructions per sample.
 #include <math.h>
 #include <stdio.h>
@@ -65,7 +72,22 @@ struct Result {
     const Mode *mode;
     Counts irq, host;
     uint64_t samples = 0, values = 0;
+    uint64_t calls = 0;            // host calls counted in `host`
+    uint64_t idle_call = 0;        // instructions of a call that moves nothing
+
+    double per_sample() const { return irq.instructions / (double)samples; }
+    // Instructions of a call that moves a value.
+    double per_value() const
+    {
+        return values ? (host.instructions - (double)(calls - values) * idle_call) / values : 0;
+    }
+    double as_dosbox() const
+    {
+        return per_sample() + (double)values / samples * (per_value() - idle_call);
+    }
 };
+
+enum Input { TONE, SILENCE, UNRECORDED };
 
 // A stack of the image: [bottom, top).
 struct Region {
@@ -130,7 +152,7 @@ int16_t tone(uint64_t k)
 
 int16_t silence(uint64_t) { return 0; }
 
-Result measure(const Mode &m, int blocks, bool quiet_input, Counter &c,
+Result measure(const Mode &m, int blocks, Input input, Counter &c,
                std::vector<Region> *regions)
 {
     image::ImageDriver d(image::default_com(), image::default_elf());
@@ -171,6 +193,8 @@ Result measure(const Mode &m, int blocks, bool quiet_input, Counter &c,
     pc->set_code_hook(hook);
     Result r;
     r.mode = &m;
+    pc->set_recording(input != UNRECORDED);
+    image::Source source = input == TONE ? tone : silence;
     uint32_t x = 1;
     auto next_value = [&x]() {
         x = x * 1103515245u + 12345u;
@@ -179,7 +203,7 @@ Result measure(const Mode &m, int blocks, bool quiet_input, Counter &c,
     if (m.transmit) {
         d.start_transmit(RATE);
     } else if (m.install_hook) {
-        d.start_receive(RATE, m.rx_mode, quiet_input ? silence : tone);
+        d.start_receive(RATE, m.rx_mode, source);
     } else {
         // Function 1 alone: the transfer runs, no hook is installed.
         REGPACK q = {};
@@ -188,14 +212,18 @@ Result measure(const Mode &m, int blocks, bool quiet_input, Counter &c,
         q.r_ds = q.r_es = image::Pc::HOST_SEGMENT;
         q.r_flags = 0x0202;
         pc->interrupt(image::ImageDriver::HOST_VECTOR, q);
-        pc->set_input(quiet_input ? silence : tone);
+        pc->set_input(source);
     }
     for (int k = 0; k < WARMUP_BLOCKS + blocks; k++) {
         bool counted = k >= WARMUP_BLOCKS;
         if (m.transmit) {
             c.on = counted;
-            r.values += counted ? d.fill(next_value) : (d.fill(next_value), 0);
+            int n = d.fill(next_value);  // ends with a refused call
             c.on = false;
+            if (counted) {
+                r.values += n;
+                r.calls += n + 1;
+            }
         }
         c.on = counted;
         if (!d.block()) {
@@ -205,19 +233,36 @@ Result measure(const Mode &m, int blocks, bool quiet_input, Counter &c,
         c.on = false;
         if (!m.transmit && m.install_hook) {
             c.on = counted;
-            size_t n = d.drain().size();
+            size_t n = d.drain().size();  // ends with a call finding it empty
             c.on = false;
-            if (counted)
+            if (counted) {
                 r.values += n;
+                r.calls += n + 1;
+            }
         }
         if (counted)
             r.samples += BLOCK;
+    }
+    // One call that moves nothing, alone: the queue is full (transmit) or
+    // empty (receive) now.
+    if (m.install_hook) {
+        if (m.transmit)
+            d.fill(next_value);
+        uint64_t before = c.host.instructions;
+        c.on = true;
+        if (m.transmit)
+            d.fill(next_value);  // the refused value again: one call
+        else
+            d.drain();
+        c.on = false;
+        r.idle_call = c.host.instructions - before;
     }
     d.stop();
     for (const std::string &s : d.complaints())
         fprintf(stderr, "%s: %s\n", m.name, s.c_str());
     r.irq = c.irq;
     r.host = c.host;
+    r.host.instructions -= r.idle_call;
     return r;
 }
 
@@ -243,8 +288,8 @@ uint32_t startup_lowest_sp(const Mode &m, uint32_t *region_top)
 void usage()
 {
     fprintf(stderr,
-            "usage: kavix_icount [--blocks N] [--signal tone|silence] [--json FILE] "
-            "[--max MODE=N]...\n");
+            "usage: kavix_icount [--blocks N] [--signal tone|silence|unrecorded] "
+            "[--json FILE] [--max MODE=N]...\n");
     exit(2);
 }
 
@@ -253,7 +298,7 @@ void usage()
 int main(int argc, char **argv)
 {
     int blocks = 8;
-    bool quiet = false;
+    Input input = TONE;
     const char *json = nullptr;
     std::map<std::string, double> limits;
     for (int i = 1; i < argc; i++) {
@@ -262,9 +307,14 @@ int main(int argc, char **argv)
             blocks = atoi(argv[++i]);
         } else if (a == "--signal" && i + 1 < argc) {
             std::string s = argv[++i];
-            if (s != "tone" && s != "silence")
+            if (s == "tone")
+                input = TONE;
+            else if (s == "silence")
+                input = SILENCE;
+            else if (s == "unrecorded")
+                input = UNRECORDED;
+            else
                 usage();
-            quiet = s == "silence";
         } else if (a == "--json" && i + 1 < argc) {
             json = argv[++i];
         } else if (a == "--max" && i + 1 < argc) {
@@ -294,7 +344,7 @@ int main(int argc, char **argv)
     std::vector<Region> regions;
     for (const Mode &m : MODES) {
         Counter c;
-        results.push_back(measure(m, blocks, quiet, c, &regions));
+        results.push_back(measure(m, blocks, input, c, &regions));
         for (const auto &st : c.stacks) {
             for (const Region &g : regions) {
                 if (st.second.lowest >= g.bottom && st.second.lowest < g.top) {
@@ -309,21 +359,24 @@ int main(int argc, char **argv)
     uint32_t low = startup_lowest_sp(MODES[0], &top);
     uint32_t startup_depth = low <= top ? top - low : 0;
 
+    static const char *const INPUT_NAMES[] = {"a 1900 Hz tone", "silence",
+                                               "nothing recorded, as in DOSBox"};
     printf("Instructions of the DOS image at %d values per second (%d blocks of %d "
-           "samples per mode, %s input)\n\n",
-           RATE, blocks, BLOCK, quiet ? "silent" : "1900 Hz tone");
+           "samples per mode; receive input: %s)\n\n",
+           RATE, blocks, BLOCK, INPUT_NAMES[input]);
     printf("| mode | instructions/sample | MUL+IMUL/sample | DIV+IDIV/sample | "
-           "instructions/block | host call instructions/value |\n");
-    printf("|---|---|---|---|---|---|\n");
+           "instructions/block | far call moving a value / moving none | "
+           "instructions/sample as DOSBox sees it |\n");
+    printf("|---|---|---|---|---|---|---|\n");
     for (const Result &r : results) {
         double s = (double)r.samples;
-        printf("| %s | %.1f | %.2f | %.3f | %.0f |", r.mode->name,
-               r.irq.instructions / s, r.irq.muls / s, r.irq.divs / s,
-               r.irq.instructions / (s / BLOCK));
+        printf("| %s | %.1f | %.2f | %.3f | %.0f |", r.mode->name, r.per_sample(),
+               r.irq.muls / s, r.irq.divs / s, r.irq.instructions / (s / BLOCK));
         if (r.values)
-            printf(" %.1f |\n", (double)r.host.instructions / (double)r.values);
+            printf(" %.1f / %llu | %.1f |\n", r.per_value(),
+                   (unsigned long long)r.idle_call, r.as_dosbox());
         else
-            printf(" - |\n");
+            printf(" - | %.1f |\n", r.per_sample());
     }
     printf("\nDeepest stack use: start-up %u bytes", startup_depth);
     for (const auto &d : deepest)
@@ -336,16 +389,19 @@ int main(int argc, char **argv)
             perror(json);
             return 2;
         }
+        static const char *const INPUT_KEYS[] = {"tone1900", "silence", "unrecorded"};
         fprintf(f, "{\n  \"values_per_second\": %d,\n  \"blocks\": %d,\n  \"input\": \"%s\",\n"
-                   "  \"modes\": {\n", RATE, blocks, quiet ? "silence" : "tone1900");
+                   "  \"modes\": {\n", RATE, blocks, INPUT_KEYS[input]);
         for (size_t k = 0; k < results.size(); k++) {
             const Result &r = results[k];
             double s = (double)r.samples;
             fprintf(f, "    \"%s\": {\"instructions_per_sample\": %.3f, "
                        "\"muls_per_sample\": %.4f, \"divs_per_sample\": %.4f, "
-                       "\"host_instructions_per_value\": %.3f, \"values\": %llu}%s\n",
-                    r.mode->name, r.irq.instructions / s, r.irq.muls / s, r.irq.divs / s,
-                    r.values ? (double)r.host.instructions / (double)r.values : 0.0,
+                       "\"call_moving_value\": %.3f, \"call_moving_none\": %llu, "
+                       "\"as_dosbox_per_sample\": %.3f, \"values\": %llu}%s\n",
+                    r.mode->name, r.per_sample(), r.irq.muls / s, r.irq.divs / s,
+                    r.per_value(), (unsigned long long)r.idle_call,
+                    r.values ? r.as_dosbox() : r.per_sample(),
                     (unsigned long long)r.values, k + 1 < results.size() ? "," : "");
         }
         fprintf(f, "  },\n  \"stack_bytes\": {\"start-up\": %u", startup_depth);
@@ -358,7 +414,7 @@ int main(int argc, char **argv)
     int status = 0;
     for (const Result &r : results) {
         auto l = limits.find(r.mode->name);
-        double per = r.irq.instructions / (double)r.samples;
+        double per = r.per_sample();
         if (l != limits.end() && per > l->second) {
             fprintf(stderr, "%s: %.1f instructions per sample, more than %g\n",
                     r.mode->name, per, l->second);

@@ -1000,7 +1000,9 @@ bool Pc::card_block()
     last_block_.linear = dma_linear(channel, c.position);
     for (uint32_t k = 0; k < t.block; k++) {
         uint32_t at = dma_linear(channel, c.position);
-        if (t.input) {
+        if (t.input && !recording_) {
+            // nothing reaches memory
+        } else if (t.input) {
             int16_t s = input_ ? input_(input_next_++) : 0;
             if (wide)
                 pokew(at, (uint16_t)s);

@@ -120,6 +120,9 @@ public:
     // samples in the order the card records them, from this call on.  8-bit
     // transfers take (s >> 8) + 128.
     void set_input(std::function<int16_t(uint64_t)> source);
+    // Off: input transfers run, interrupt and move the DMA as usual but
+    // leave memory as it is, as DOSBox's card does (it has no recording).
+    void set_recording(bool on) { recording_ = on; }
     // One block of the running transfer through its DMA channel, then the
     // block interrupt through the card's vector (when its line is open).
     // False, with a complaint, when no transfer runs.
@@ -240,6 +243,7 @@ private:
     uint8_t mixer_index_ = 0;
     uint8_t mixer_[256] = {};
     std::function<int16_t(uint64_t)> input_;
+    bool recording_ = true;
     uint64_t input_next_ = 0;
     std::vector<int16_t> played_;
     Block last_block_;
