@@ -255,6 +255,9 @@ protected:
             SCOPED_TRACE(std::to_string(rate) + " values/s");
             size_t a0 = dos_->played().size(), b0 = linux_.played(setup_.wide).size();
             EXPECT_EQ(dos_->start_transmit(rate), linux_.start_transmit(rate));
+            // The transmitter keyed (RTS of the serial port) in both.
+            EXPECT_EQ(dos_->pc().modem_control(0x3F8), sim::modem_control(0x3F8));
+            EXPECT_TRUE(dos_->pc().modem_control(0x3F8) & 0x02);
             uint32_t xa = rate, xb = rate;  // the same value sequence in both
             auto values = [](uint32_t *x) {
                 return [x]() {
@@ -272,6 +275,8 @@ protected:
             }
             dos_->stop();
             linux_.stop();
+            EXPECT_EQ(dos_->pc().modem_control(0x3F8), sim::modem_control(0x3F8));
+            EXPECT_FALSE(dos_->pc().modem_control(0x3F8) & 0x02);
             std::vector<int16_t> a(dos_->played().begin() + a0, dos_->played().end());
             std::vector<int16_t> all = linux_.played(setup_.wide);
             std::vector<int16_t> b(all.begin() + b0, all.end());
