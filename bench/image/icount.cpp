@@ -8,8 +8,9 @@
 //
 // DOSBox's normal core charges one cycle per instruction, prefixes included,
 // and a REP string instruction one cycle plus one per iteration.  The
-// emulator's code hook fires once per instruction and once more per REP
-// iteration plus the final test of the count, which is the same figure.
+// emulator's code hook fires once per instruction, and for a REP string
+// instruction once per iteration plus once for the final test of the count:
+// the same figure (tests/image/pc_test.cpp holds it to that).
 //
 // DOSBox's load measurement (tests/dos/measure-load) polls the far entry in
 // a busy loop both idle and active, so what it sees per sample is the
@@ -89,26 +90,27 @@ struct Result {
 
 enum Input { TONE, SILENCE, UNRECORDED };
 
-// A stack of the image: [bottom, top).
+// A stack of the image, [bottom, top), as its symbols bound it.
 struct Region {
     std::string name;
     uint32_t bottom, top;
 };
 
-bool has(const image::Symbols &s, const char *n) { return s.has(n); }
-
+// The stacks that the ELF names: the card interrupt's, the program's at the
+// top of the resident block (start-up and host calls), and a start-up stack
+// of its own where the image has one.  Bottoms that the image does not mark
+// fall back to what lies below (the heap's end, .bss's end).
 std::vector<Region> stack_regions(const image::Symbols &s)
 {
     std::vector<Region> r;
-    if (has(s, "kavix_irq_stack") && has(s, "kavix_irq_stack_end"))
-        r.push_back({"card interrupt", s.at("kavix_irq_stack"), s.at("kavix_irq_stack_end")});
-    uint32_t top = s.at("__stack_top");
-    uint32_t bottom = has(s, "__host_stack_bottom") ? s.at("__host_stack_bottom")
-                      : has(s, "__heap_end")        ? s.at("__heap_end")
-                                                    : s.at("__bss_end");
-    r.push_back({"host calls", bottom, top});
-    if (has(s, "__startup_stack") && has(s, "__startup_stack_bottom"))
-        r.push_back({"start-up", s.at("__startup_stack_bottom"), s.at("__startup_stack")});
+    if (s.has("kavix_irq_stack") && s.has("kavix_irq_stack_end"))
+        r.push_back({"kavix_irq_stack", s.at("kavix_irq_stack"), s.at("kavix_irq_stack_end")});
+    if (s.has("__startup_stack") && s.has("__startup_stack_bottom"))
+        r.push_back({"__startup_stack", s.at("__startup_stack_bottom"), s.at("__startup_stack")});
+    uint32_t bottom = s.has("__host_stack_bottom") ? s.at("__host_stack_bottom")
+                      : s.has("__heap_end")        ? s.at("__heap_end")
+                                                   : s.at("__bss_end");
+    r.push_back({"__stack_top", bottom, s.at("__stack_top")});
     return r;
 }
 
@@ -152,8 +154,7 @@ int16_t tone(uint64_t k)
 
 int16_t silence(uint64_t) { return 0; }
 
-Result measure(const Mode &m, int blocks, Input input, Counter &c,
-               std::vector<Region> *regions)
+Result measure(const Mode &m, int blocks, Input input, Counter &c)
 {
     image::ImageDriver d(image::default_com(), image::default_elf());
     image::Install how;
@@ -161,8 +162,6 @@ Result measure(const Mode &m, int blocks, Input input, Counter &c,
     how.environment = {"BLASTER=A220 I5 D1 H5 T6"};
     uint16_t psp = image::ImageDriver::PSP;
     c = Counter();
-    if (regions)
-        *regions = stack_regions(d.symbols());
     image::Pc *pc = nullptr;
     auto hook = [&c, &pc, psp](image::Activity a, uint32_t at, uint32_t size) {
         if (pc->reg(UC_X86_REG_SS) == psp) {
@@ -181,9 +180,8 @@ Result measure(const Mode &m, int blocks, Input input, Counter &c,
         t->instructions++;
         classify(*pc, at, size, *t);
     };
-    // The code hook must be in place before start-up to see its stack; the
-    // PC is made by install, so the start-up's stack is measured by a
-    // second PC below.
+    // install makes the PC, so the hook comes after the start-up, whose
+    // stack startup_lowest_sp measures on a PC of its own.
     if (!d.install(how)) {
         fprintf(stderr, "%s: KAVIX did not stay resident:\n%s\n", m.name,
                 d.pc().console().c_str());
@@ -266,23 +264,40 @@ Result measure(const Mode &m, int blocks, Input input, Counter &c,
     return r;
 }
 
-// The start-up's deepest stack use: a run of the program with the hook on.
-uint32_t startup_lowest_sp(const Mode &m, uint32_t *region_top)
+// The start-up's lowest SP on the driver's own stacks (DOS's stack at the
+// top of the segment, before the start-up moves to its own, left out): a
+// run of the program with the hook on.
+uint32_t startup_lowest_sp(const Mode &m, const std::vector<Region> &regions)
 {
-    image::Symbols sym(image::default_elf());
     image::CardSettings card;
     image::Pc pc(card);
     uint32_t lowest = 0xFFFFFFFF;
-    uint32_t top = sym.has("__startup_stack") ? sym.at("__startup_stack") : sym.at("__stack_top");
-    *region_top = top;
     pc.set_code_hook([&](image::Activity, uint32_t, uint32_t) {
+        if (pc.reg(UC_X86_REG_SS) != image::ImageDriver::PSP)
+            return;
         uint32_t sp = pc.reg(UC_X86_REG_SP);
-        if (pc.reg(UC_X86_REG_SS) == image::ImageDriver::PSP && sp <= top && sp < lowest)
-            lowest = sp;
+        for (const Region &g : regions)
+            if (sp > g.bottom && sp <= g.top && sp < lowest)
+                lowest = sp;
     });
     pc.run_program(image::read_file(image::default_com()), image::ImageDriver::PSP, m.tail,
                    {"BLASTER=A220 I5 D1 H5 T6"}, "C:\\KAVIX.COM");
     return lowest;
+}
+
+// Where a context's lowest SP lies: depth below the top of its stack.
+struct Depth {
+    std::string context;
+    uint32_t lowest = 0xFFFFFFFF;
+    const Region *region = nullptr;
+    uint32_t bytes() const { return region ? region->top - lowest : 0; }
+};
+
+void place(Depth &d, const std::vector<Region> &regions)
+{
+    for (const Region &g : regions)
+        if (d.lowest >= g.bottom && d.lowest <= g.top)
+            d.region = &g;
 }
 
 void usage()
@@ -340,24 +355,21 @@ int main(int argc, char **argv)
     }
 
     std::vector<Result> results;
-    std::map<std::string, std::pair<uint32_t, uint32_t>> deepest;  // depth, size
-    std::vector<Region> regions;
+    std::vector<Region> regions = stack_regions(image::Symbols(image::default_elf()));
+    Depth startup, host, irq;
+    startup.context = "start-up";
+    host.context = "host calls";
+    irq.context = "card interrupt";
     for (const Mode &m : MODES) {
         Counter c;
-        results.push_back(measure(m, blocks, input, c, &regions));
-        for (const auto &st : c.stacks) {
-            for (const Region &g : regions) {
-                if (st.second.lowest >= g.bottom && st.second.lowest < g.top) {
-                    auto &d = deepest[g.name];
-                    d.first = std::max(d.first, g.top - st.second.lowest);
-                    d.second = g.top - g.bottom;
-                }
-            }
-        }
+        results.push_back(measure(m, blocks, input, c));
+        host.lowest = std::min(host.lowest, c.stacks[image::Activity::HostCall].lowest);
+        irq.lowest = std::min(irq.lowest, c.stacks[image::Activity::CardInterrupt].lowest);
+        startup.lowest = std::min(startup.lowest, startup_lowest_sp(m, regions));
     }
-    uint32_t top = 0;
-    uint32_t low = startup_lowest_sp(MODES[0], &top);
-    uint32_t startup_depth = low <= top ? top - low : 0;
+    Depth *depths[] = {&startup, &host, &irq};
+    for (Depth *d : depths)
+        place(*d, regions);
 
     static const char *const INPUT_NAMES[] = {"a 1900 Hz tone", "silence",
                                                "nothing recorded, as in DOSBox"};
@@ -378,10 +390,15 @@ int main(int argc, char **argv)
         else
             printf(" - | %.1f |\n", r.per_sample());
     }
-    printf("\nDeepest stack use: start-up %u bytes", startup_depth);
-    for (const auto &d : deepest)
-        printf(", %s %u of %u bytes", d.first.c_str(), d.second.first, d.second.second);
-    printf("\n");
+    printf("\n| stack | deepest use | bytes below the top of |\n|---|---|---|\n");
+    for (const Depth *d : depths) {
+        if (d->region)
+            printf("| %s | %u | %s (%u bytes) |\n", d->context.c_str(), d->bytes(),
+                   d->region->name.c_str(), d->region->top - d->region->bottom);
+        else
+            printf("| %s | ? | lowest SP %04Xh, in no stack that the ELF names |\n",
+                   d->context.c_str(), d->lowest);
+    }
 
     if (json) {
         FILE *f = fopen(json, "w");
@@ -404,9 +421,10 @@ int main(int argc, char **argv)
                     r.values ? r.as_dosbox() : r.per_sample(),
                     (unsigned long long)r.values, k + 1 < results.size() ? "," : "");
         }
-        fprintf(f, "  },\n  \"stack_bytes\": {\"start-up\": %u", startup_depth);
-        for (const auto &d : deepest)
-            fprintf(f, ", \"%s\": %u", d.first.c_str(), d.second.first);
+        fprintf(f, "  },\n  \"stack_bytes\": {");
+        for (size_t k = 0; k < 3; k++)
+            fprintf(f, "%s\"%s\": %u", k ? ", " : "", depths[k]->context.c_str(),
+                    depths[k]->bytes());
         fprintf(f, "}\n}\n");
         fclose(f);
     }
