@@ -4,7 +4,7 @@
 // acknowledge, end of interrupt) per sample, the multiplications and
 // divisions among them, and the instructions of the host's far call per
 // value; the fixed cost of a card interrupt with no hook; the deepest use of
-// each of the driver's stacks.
+// each of the driver's stacks; the resident block's size.
 //
 // DOSBox's normal core charges one cycle per instruction, prefixes included,
 // and a REP string instruction one cycle plus one per iteration.  The
@@ -74,6 +74,7 @@ struct Result {
     Counts irq, host;
     uint64_t samples = 0, values = 0;
     uint64_t calls = 0;            // host calls counted in `host`
+    uint32_t resident_bytes = 0;   // what DOS 31h kept
     uint64_t idle_call = 0;        // instructions of a call that moves nothing
 
     double per_sample() const { return irq.instructions / (double)samples; }
@@ -191,6 +192,7 @@ Result measure(const Mode &m, int blocks, Input input, Counter &c)
     pc->set_code_hook(hook);
     Result r;
     r.mode = &m;
+    r.resident_bytes = d.kept_paragraphs() * 16u;
     pc->set_recording(input != UNRECORDED);
     image::Source source = input == TONE ? tone : silence;
     uint32_t x = 1;
@@ -390,6 +392,7 @@ int main(int argc, char **argv)
         else
             printf(" - | %.1f |\n", r.per_sample());
     }
+    printf("\nResident block (DOS 31h, from the PSP on): %u bytes\n", results[0].resident_bytes);
     printf("\n| stack | deepest use | bytes below the top of |\n|---|---|---|\n");
     for (const Depth *d : depths) {
         if (d->region)
@@ -421,7 +424,8 @@ int main(int argc, char **argv)
                     r.values ? r.as_dosbox() : r.per_sample(),
                     (unsigned long long)r.values, k + 1 < results.size() ? "," : "");
         }
-        fprintf(f, "  },\n  \"stack_bytes\": {");
+        fprintf(f, "  },\n  \"resident_bytes\": %u,\n", results[0].resident_bytes);
+        fprintf(f, "  \"stack_bytes\": {");
         for (size_t k = 0; k < 3; k++)
             fprintf(f, "%s\"%s\": %u", k ? ", " : "", depths[k]->context.c_str(),
                     depths[k]->bytes());

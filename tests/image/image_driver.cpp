@@ -39,6 +39,7 @@ bool ImageDriver::install(const Install &how)
     pc_.reset(new Pc(how.card));
     Pc::Outcome out = pc_->run_program(com_, PSP, how.tail, how.environment,
                                        "C:\\KAVIX.COM");
+    kept_ = out.resident ? out.kept_paragraphs : 0;
     return out.resident;
 }
 

@@ -42,6 +42,8 @@ public:
     // A fresh PC with this card runs the program; true when it stayed
     // resident.
     bool install(const Install &how);
+    // The paragraphs that DOS 31h kept, from the PSP on (0 before install).
+    uint16_t kept_paragraphs() const { return kept_; }
 
     // Function 1 with the rate in BX (the answer comes back), the receive
     // input from now on, then function 3 with the mode in CX.
@@ -73,6 +75,7 @@ private:
     std::vector<uint8_t> com_;
     std::unique_ptr<Pc> pc_;  // made by install, for its card
     farptr get_pixel_ = {0, 0}, put_pixel_ = {0, 0};
+    uint16_t kept_ = 0;
     bool held_ = false;  // a value that PUT_PIXEL refused, offered again
     uint8_t held_value_ = 0;
 };
