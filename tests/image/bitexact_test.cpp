@@ -36,6 +36,7 @@ public:
         card.dma8 = how.card.dma8;
         card.dma16 = how.card.dma16;
         sim::power_on(card);
+        sim::add_serial_port(0x2F8);  // COM2, as the emulated PC has it
         std::vector<std::string> args;
         std::istringstream words(how.tail);
         for (std::string w; words >> w;)
@@ -177,6 +178,10 @@ struct Installation {
     uint8_t major, minor;
     const char *tail;
     bool wide;  // 16-bit transfers
+    const char *blaster = "A220 I5 D1 H5 T6";
+    uint16_t base = 0x220;
+    uint8_t irq = 5, dma8 = 1, dma16 = 5;
+    uint16_t keying = 0x3F8;
 };
 
 const Installation WIDE = {"Dsp405Wide", sim::DSP_405, 4, 5, " -K3F8", true};
@@ -185,14 +190,22 @@ const Installation NARROW = {"Dsp405Narrow", sim::DSP_405, 4, 5, " -K3F8 -H8", f
 const Installation NARROW_AM = {"Dsp405NarrowAm", sim::DSP_405, 4, 5, " -K3F8 -H8 -A", false};
 const Installation OLD = {"Dsp302", sim::DSP_302, 3, 2, " -K3F8", false};
 const Installation OLD_AM = {"Dsp302Am", sim::DSP_302, 3, 2, " -K3F8 -A", false};
+// A card on the second interrupt controller, the last channels of both DMA
+// controllers and the second serial port.
+const Installation OTHER = {"Dsp405Irq10", sim::DSP_405, 4, 5, " -K2F8", true,
+                            "A240 I10 D3 H7 T6", 0x240, 10, 3, 7, 0x2F8};
 
 image::Install install_of(const Installation &s)
 {
     image::Install how;
     how.card.dsp_major = s.major;
     how.card.dsp_minor = s.minor;
+    how.card.base = s.base;
+    how.card.irq = s.irq;
+    how.card.dma8 = s.dma8;
+    how.card.dma16 = s.dma16;
     how.tail = s.tail;
-    how.environment = {"BLASTER=A220 I5 D1 H5 T6"};
+    how.environment = {std::string("BLASTER=") + s.blaster};
     return how;
 }
 
@@ -256,8 +269,9 @@ protected:
             size_t a0 = dos_->played().size(), b0 = linux_.played(setup_.wide).size();
             EXPECT_EQ(dos_->start_transmit(rate), linux_.start_transmit(rate));
             // The transmitter keyed (RTS of the serial port) in both.
-            EXPECT_EQ(dos_->pc().modem_control(0x3F8), sim::modem_control(0x3F8));
-            EXPECT_TRUE(dos_->pc().modem_control(0x3F8) & 0x02);
+            uint16_t com = setup_.keying;
+            EXPECT_EQ(dos_->pc().modem_control(com), sim::modem_control(com));
+            EXPECT_TRUE(dos_->pc().modem_control(com) & 0x02);
             uint32_t xa = rate, xb = rate;  // the same value sequence in both
             auto values = [](uint32_t *x) {
                 return [x]() {
@@ -275,8 +289,8 @@ protected:
             }
             dos_->stop();
             linux_.stop();
-            EXPECT_EQ(dos_->pc().modem_control(0x3F8), sim::modem_control(0x3F8));
-            EXPECT_FALSE(dos_->pc().modem_control(0x3F8) & 0x02);
+            EXPECT_EQ(dos_->pc().modem_control(com), sim::modem_control(com));
+            EXPECT_FALSE(dos_->pc().modem_control(com) & 0x02);
             std::vector<int16_t> a(dos_->played().begin() + a0, dos_->played().end());
             std::vector<int16_t> all = linux_.played(setup_.wide);
             std::vector<int16_t> b(all.begin() + b0, all.end());
@@ -328,5 +342,7 @@ TEST_F(BitExact, TransmitFm8) { install(NARROW); transmit(); }
 TEST_F(BitExact, TransmitAm8) { install(NARROW_AM); transmit(); }
 TEST_F(BitExact, TransmitFmOldCard) { install(OLD); transmit(); }
 TEST_F(BitExact, TransmitAmOldCard) { install(OLD_AM); transmit(); }
+// Other card resources: the DOS build's port, mask and page tables.
+TEST_F(BitExact, OtherResources) { install(OTHER); receive(0); transmit(); }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // them.
 #include <gtest/gtest.h>
 
+#include "tests/image/image_driver.h"
 #include "tests/image/pc.h"
 
 namespace {
@@ -33,6 +34,44 @@ TEST(EmulatedPc, CodeHookFiresOncePerRepIterationPlusOne)
         image::Pc::Outcome out = pc.run_program(p, 0x1000, "", {}, "C:\\T.COM");
         EXPECT_TRUE(out.exited);
         EXPECT_EQ(n, 3u + (count + 1u) + 3u) << count << " iterations";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A driver set up for other resources than the card's is what the PC must
+// notice: the bit-exactness tests rely on its complaints for what the
+// values alone would not show.
+TEST(EmulatedPc, NoticesADriverSetUpForAnotherCard)
+{
+    struct Case {
+        const char *what;
+        uint8_t irq, dma16;
+        const char *complaint;
+    };
+    const Case cases[] = {
+        // Its line stays masked: the next block finds the first one pending.
+        {"card on IRQ 7", 7, 5, "interrupt was unacknowledged"},
+        {"card on high DMA 6", 5, 6, "not set up for the transfer"},
+    };
+    for (const Case &c : cases) {
+        image::ImageDriver d(image::default_com(), image::default_elf());
+        image::Install how;
+        how.card.irq = c.irq;
+        how.card.dma16 = c.dma16;
+        how.tail = " -K3F8";
+        how.environment = {"BLASTER=A220 I5 D1 H5 T6"};
+        ASSERT_TRUE(d.install(how)) << c.what;
+        EXPECT_TRUE(d.complaints().empty()) << c.what;
+        d.start_receive(4800, 0, [](uint64_t) { return (int16_t)0; });
+        d.block();
+        d.block();
+        bool found = false;
+        for (const std::string &s : d.complaints())
+            found = found || s.find(c.complaint) != std::string::npos;
+        EXPECT_TRUE(found) << c.what;
     }
 }
 
