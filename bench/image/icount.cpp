@@ -28,6 +28,7 @@
 #include <string.h>
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +76,7 @@ struct Result {
     uint64_t samples = 0, values = 0;
     uint64_t calls = 0;            // host calls counted in `host`
     uint32_t resident_bytes = 0;   // what DOS 31h kept
+    uint64_t block_min = UINT64_MAX, block_max = 0;  // one interrupt's instructions
     uint64_t idle_call = 0;        // instructions of a call that moves nothing
 
     double per_sample() const { return irq.instructions / (double)samples; }
@@ -225,12 +227,18 @@ Result measure(const Mode &m, int blocks, Input input, Counter &c)
                 r.calls += n + 1;
             }
         }
+        uint64_t before = c.irq.instructions;
         c.on = counted;
         if (!d.block()) {
             fprintf(stderr, "%s: no block\n", m.name);
             exit(2);
         }
         c.on = false;
+        if (counted) {
+            uint64_t n = c.irq.instructions - before;
+            r.block_min = std::min(r.block_min, n);
+            r.block_max = std::max(r.block_max, n);
+        }
         if (!m.transmit && m.install_hook) {
             c.on = counted;
             size_t n = d.drain().size();  // ends with a call finding it empty
@@ -379,13 +387,14 @@ int main(int argc, char **argv)
            "samples per mode; receive input: %s)\n\n",
            RATE, blocks, BLOCK, INPUT_NAMES[input]);
     printf("| mode | instructions/sample | MUL+IMUL/sample | DIV+IDIV/sample | "
-           "instructions/block | far call moving a value / moving none | "
+           "instructions/block, mean (fewest-most) | far call moving a value / moving none | "
            "instructions/sample as DOSBox sees it |\n");
     printf("|---|---|---|---|---|---|---|\n");
     for (const Result &r : results) {
         double s = (double)r.samples;
-        printf("| %s | %.1f | %.2f | %.3f | %.0f |", r.mode->name, r.per_sample(),
-               r.irq.muls / s, r.irq.divs / s, r.irq.instructions / (s / BLOCK));
+        printf("| %s | %.1f | %.2f | %.3f | %.0f (%llu-%llu) |", r.mode->name, r.per_sample(),
+               r.irq.muls / s, r.irq.divs / s, r.irq.instructions / (s / BLOCK),
+               (unsigned long long)r.block_min, (unsigned long long)r.block_max);
         if (r.values)
             printf(" %.1f / %llu | %.1f |\n", r.per_value(),
                    (unsigned long long)r.idle_call, r.as_dosbox());
@@ -417,9 +426,11 @@ int main(int argc, char **argv)
             double s = (double)r.samples;
             fprintf(f, "    \"%s\": {\"instructions_per_sample\": %.3f, "
                        "\"muls_per_sample\": %.4f, \"divs_per_sample\": %.4f, "
+                       "\"block_min\": %llu, \"block_max\": %llu, "
                        "\"call_moving_value\": %.3f, \"call_moving_none\": %llu, "
                        "\"as_dosbox_per_sample\": %.3f, \"values\": %llu}%s\n",
                     r.mode->name, r.per_sample(), r.irq.muls / s, r.irq.divs / s,
+                    (unsigned long long)r.block_min, (unsigned long long)r.block_max,
                     r.per_value(), (unsigned long long)r.idle_call,
                     r.values ? r.as_dosbox() : r.per_sample(),
                     (unsigned long long)r.values, k + 1 < results.size() ? "," : "");
