@@ -44,6 +44,16 @@ public:
         return sim::run_program(kavix_main, args, how.environment).resident;
     }
 
+    uint16_t identify(std::string *name)
+    {
+        REGPACK r = call(0x00, 0, 0);
+        uint32_t at = far_linear(make_far(r.r_es, r.r_di));
+        name->clear();
+        for (int k = 0; k < sim::peekb(at); k++)
+            *name += (char)sim::peekb(at + 1 + k);
+        return r.r_ax;
+    }
+
     uint16_t start_receive(uint16_t rate, int16_t mode, image::Source input)
     {
         REGPACK r = call(0x01, rate, 0);
@@ -218,6 +228,10 @@ protected:
         ASSERT_TRUE(dos_->install(install_of(s))) << dos_->pc().console();
         ASSERT_TRUE(linux_.install(install_of(s), s.version));
         EXPECT_EQ(dos_->pc().console(), crlf(sim::console()));
+        std::string a, b;
+        EXPECT_EQ(dos_->identify(&a), linux_.identify(&b));
+        EXPECT_EQ(a, b);
+        EXPECT_FALSE(a.empty());
     }
 
     static std::string crlf(const std::string &s)

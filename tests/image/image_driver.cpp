@@ -55,6 +55,16 @@ REGPACK ImageDriver::call(uint8_t function, uint16_t bx, uint16_t cx)
     return r;
 }
 
+uint16_t ImageDriver::identify(std::string *name)
+{
+    REGPACK r = call(0x00, 0, 0);
+    uint32_t at = far_linear(make_far(r.r_es, r.r_di));
+    name->clear();
+    for (int k = 0; k < pc_->peekb(at); k++)
+        *name += (char)pc_->peekb(at + 1 + k);
+    return r.r_ax;
+}
+
 uint16_t ImageDriver::start_receive(uint16_t rate, int16_t mode, Source input)
 {
     REGPACK r = call(0x01, rate, 0);

@@ -45,6 +45,10 @@ public:
     // The paragraphs that DOS 31h kept, from the PSP on (0 before install).
     uint16_t kept_paragraphs() const { return kept_; }
 
+    // Function 0, the install check: AX as it answers, and the driver's
+    // name, the length-prefixed string at ES:DI.
+    uint16_t identify(std::string *name);
+
     // Function 1 with the rate in BX (the answer comes back), the receive
     // input from now on, then function 3 with the mode in CX.
     uint16_t start_receive(uint16_t rate, int16_t mode, Source input);
