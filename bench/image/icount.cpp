@@ -208,12 +208,7 @@ Result measure(const Mode &m, int blocks, Input input, Counter &c)
         d.start_receive(RATE, m.rx_mode, source);
     } else {
         // Function 1 alone: the transfer runs, no hook is installed.
-        REGPACK q = {};
-        q.r_ax = 0x0100;
-        q.r_bx = RATE;
-        q.r_ds = q.r_es = image::Pc::HOST_SEGMENT;
-        q.r_flags = 0x0202;
-        pc->interrupt(image::ImageDriver::HOST_VECTOR, q);
+        d.call(0x01, RATE);
         pc->set_input(source);
     }
     for (int k = 0; k < WARMUP_BLOCKS + blocks; k++) {
@@ -266,6 +261,11 @@ Result measure(const Mode &m, int blocks, Input input, Counter &c)
         r.idle_call = c.host.instructions - before;
     }
     d.stop();
+    // The other functions, idle, for the host calls' stack: the install
+    // check, function 3 outside a session, the ones that do nothing and
+    // unknown ones.
+    for (uint8_t fn : {0x00, 0x03, 0x05, 0x09, 0x06, 0xFE, 0x04})
+        d.call(fn, 0, 1);
     for (const std::string &s : d.complaints())
         fprintf(stderr, "%s: %s\n", m.name, s.c_str());
     r.irq = c.irq;

@@ -43,10 +43,10 @@ bool ImageDriver::install(const Install &how)
     return out.resident;
 }
 
-REGPACK ImageDriver::call(uint8_t function, uint16_t bx, uint16_t cx)
+REGPACK ImageDriver::call(uint8_t fn, uint16_t bx, uint16_t cx)
 {
     REGPACK r = {};
-    r.r_ax = (uint16_t)(function << 8);
+    r.r_ax = (uint16_t)(fn << 8);
     r.r_bx = bx;
     r.r_cx = cx;
     r.r_ds = r.r_es = Pc::HOST_SEGMENT;

@@ -72,8 +72,11 @@ public:
     const Symbols &symbols() const { return symbols_; }
     const std::vector<std::string> &complaints() const { return pc_->complaints(); }
 
+    // Any function of the software interrupt: AH = fn, BX and CX given,
+    // the other registers zero but DS = ES = the host's segment.
+    REGPACK call(uint8_t fn, uint16_t bx = 0, uint16_t cx = 0);
+
 private:
-    REGPACK call(uint8_t function, uint16_t bx, uint16_t cx);
 
     Symbols symbols_;
     std::vector<uint8_t> com_;
