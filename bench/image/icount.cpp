@@ -17,7 +17,13 @@
 // interrupt plus, per value moved, what a call that moves a value costs more
 // than one that finds the queue empty (receive) or full (transmit): the
 // column "as DOSBox sees it".  DOSBox records nothing (its card leaves the
-// receive buffer as it is); --signal unrecorded does the same.
+// receive buffer as it is); --signal unrecorded does the same.  Where the
+// call that moves nothing costs k instructions more in the measurement's
+// idle baseline (no session) than during the session (column "idle"), every
+// busy-loop iteration while active is that much cheaper than the baseline's:
+// DOSBox's figure then falls short by about k x cycles / (43.2 x iteration)
+// instructions per sample, an iteration being the call plus the loop's own
+// instructions (about 28 in tests/dos/host.cpp's loop).
 //
 //   kavix_icount [--blocks N] [--signal tone|silence|unrecorded]
 //                [--json FILE] [--max MODE=N]...
@@ -78,6 +84,7 @@ struct Result {
     uint32_t resident_bytes = 0;   // what DOS 31h kept
     uint64_t block_min = UINT64_MAX, block_max = 0;  // one interrupt's instructions
     uint64_t idle_call = 0;        // instructions of a call that moves nothing
+    uint64_t baseline_call = 0;    // the same with no session running
 
     double per_sample() const { return irq.instructions / (double)samples; }
     // Instructions of a call that moves a value.
@@ -202,6 +209,28 @@ Result measure(const Mode &m, int blocks, Input input, Counter &c)
         x = x * 1103515245u + 12345u;
         return (uint8_t)(x >> 16);
     };
+    if (m.install_hook) {
+        // The load measurement's idle baseline: a session started and
+        // stopped at once, then the far entry polled until it moves nothing.
+        uint64_t before = c.host.instructions;
+        if (m.transmit) {
+            d.start_transmit(RATE);
+            d.stop();
+            d.fill(next_value);
+            c.on = true;
+            d.fill(next_value);
+        } else {
+            d.start_receive(RATE, m.rx_mode, source);
+            d.stop();
+            d.drain();
+            c.on = true;
+            d.drain();
+        }
+        c.on = false;
+        r.baseline_call = c.host.instructions - before;
+        c.host = Counts();
+        x = 1;  // the measured session gets the same values either way
+    }
     if (m.transmit) {
         d.start_transmit(RATE);
     } else if (m.install_hook) {
@@ -396,8 +425,9 @@ int main(int argc, char **argv)
                r.irq.muls / s, r.irq.divs / s, r.irq.instructions / (s / BLOCK),
                (unsigned long long)r.block_min, (unsigned long long)r.block_max);
         if (r.values)
-            printf(" %.1f / %llu | %.1f |\n", r.per_value(),
-                   (unsigned long long)r.idle_call, r.as_dosbox());
+            printf(" %.1f / %llu (idle %llu) | %.1f |\n", r.per_value(),
+                   (unsigned long long)r.idle_call, (unsigned long long)r.baseline_call,
+                   r.as_dosbox());
         else
             printf(" - | %.1f |\n", r.per_sample());
     }
@@ -428,10 +458,12 @@ int main(int argc, char **argv)
                        "\"muls_per_sample\": %.4f, \"divs_per_sample\": %.4f, "
                        "\"block_min\": %llu, \"block_max\": %llu, "
                        "\"call_moving_value\": %.3f, \"call_moving_none\": %llu, "
+                       "\"call_moving_none_idle\": %llu, "
                        "\"as_dosbox_per_sample\": %.3f, \"values\": %llu}%s\n",
                     r.mode->name, r.per_sample(), r.irq.muls / s, r.irq.divs / s,
                     (unsigned long long)r.block_min, (unsigned long long)r.block_max,
                     r.per_value(), (unsigned long long)r.idle_call,
+                    (unsigned long long)r.baseline_call,
                     r.values ? r.as_dosbox() : r.per_sample(),
                     (unsigned long long)r.values, k + 1 < results.size() ? "," : "");
         }
