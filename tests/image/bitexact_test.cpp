@@ -1,0 +1,362 @@
+// The DOS image against the Linux build, bit for bit.  Both are installed
+// from the same command line on the same card and driven the same way: the
+// same receive input, block by block, the queue drained after every block;
+// for transmission the queue topped up before every block and then left to
+// run dry.  Every value that GET_PIXEL hands out and every sample that the
+// card plays must be the same in both.  This covers what only the DOS build
+// runs: the compiled 16-bit code, its entry stubs and its start-up.
+//
+// One test per installation and mode; CTest runs each in a process of its
+// own, so the simulated PC of the Linux build starts fresh every time.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <sstream>
+
+#include "platform/sim/sim.h"
+#include "tests/image/image_driver.h"
+
+int kavix_main(int, char **);
+
+namespace {
+
+enum { BLOCK = 1500, CARD_RATE = 43200 };
+
+// --- the Linux build, driven as the image is -----------------------------------
+
+class LinuxDriver {
+public:
+    bool install(const image::Install &how, sim::DspVersion version)
+    {
+        sim::Card card;
+        card.version = version;
+        card.base = how.card.base;
+        card.irq = how.card.irq;
+        card.dma8 = how.card.dma8;
+        card.dma16 = how.card.dma16;
+        sim::power_on(card);
+        sim::add_serial_port(0x2F8);  // COM2, as the emulated PC has it
+        std::vector<std::string> args;
+        std::istringstream words(how.tail);
+        for (std::string w; words >> w;)
+            args.push_back(w);
+        return sim::run_program(kavix_main, args, how.environment).resident;
+    }
+
+    uint16_t identify(std::string *name)
+    {
+        REGPACK r = call(0x00, 0, 0);
+        uint32_t at = far_linear(make_far(r.r_es, r.r_di));
+        name->clear();
+        for (int k = 0; k < sim::peekb(at); k++)
+            *name += (char)sim::peekb(at + 1 + k);
+        return r.r_ax;
+    }
+
+    uint16_t start_receive(uint16_t rate, int16_t mode, image::Source input)
+    {
+        REGPACK r = call(0x01, rate, 0);
+        get_pixel_ = make_far(r.r_es, r.r_di);
+        // The card asks for its input sample by sample, in order.
+        auto next = std::make_shared<uint64_t>(0);
+        sim::set_input([input, next](uint64_t) { return input((*next)++); });
+        call(0x03, 0, (uint16_t)mode);
+        return r.r_bx;
+    }
+
+    uint16_t start_transmit(uint16_t rate)
+    {
+        REGPACK r = call(0x02, rate, 0);
+        put_pixel_ = make_far(r.r_es, r.r_di);
+        held_ = false;
+        return r.r_bx;
+    }
+
+    void stop() { call(0x04, 0, 0); }
+    void block() { sim::run(BLOCK); }
+
+    std::vector<uint8_t> drain()
+    {
+        std::vector<uint8_t> values;
+        for (;;) {
+            REGPACK r = {};
+            sim::far_call(get_pixel_, r);
+            if ((r.r_ax >> 8) == 0)
+                return values;
+            values.push_back((uint8_t)r.r_ax);
+        }
+    }
+
+    void fill(const std::function<uint8_t()> &next)
+    {
+        for (;;) {
+            if (!held_) {
+                held_value_ = next();
+                held_ = true;
+            }
+            REGPACK r = {};
+            r.r_ax = (uint16_t)(0x5500 | held_value_);
+            sim::far_call(put_pixel_, r);
+            if ((r.r_ax >> 8) == 0)
+                return;
+            held_ = false;
+        }
+    }
+
+    // What the card played, 8-bit samples as 0..255 like the image's PC.
+    std::vector<int16_t> played(bool wide) const
+    {
+        if (wide)
+            return sim::played16();
+        const std::vector<uint8_t> &p = sim::played8();
+        return std::vector<int16_t>(p.begin(), p.end());
+    }
+
+private:
+    REGPACK call(uint8_t function, uint16_t bx, uint16_t cx)
+    {
+        REGPACK r = {};
+        r.r_ax = (uint16_t)(function << 8);
+        r.r_bx = bx;
+        r.r_cx = cx;
+        r.r_flags = 0x0202;
+        sim::raise(0xFA, r);
+        return r;
+    }
+
+    farptr get_pixel_ = {0, 0}, put_pixel_ = {0, 0};
+    bool held_ = false;
+    uint8_t held_value_ = 0;
+};
+
+// --- what goes in ----------------------------------------------------------------
+
+int16_t clip(double v)
+{
+    long s = lrint(v);
+    return (int16_t)(s > 32767 ? 32767 : s < -32768 ? -32768 : s);
+}
+
+double wave(double hz, uint64_t k)
+{
+    return sin(2 * M_PI * hz * (double)k / CARD_RATE);
+}
+
+struct Signal {
+    const char *name;
+    image::Source at;
+};
+
+const Signal SIGNALS[] = {
+    {"silence", [](uint64_t) { return (int16_t)0; }},
+    {"tone1500", [](uint64_t k) { return clip(12000 * wave(1500, k)); }},
+    {"tone2300", [](uint64_t k) { return clip(9000 * wave(2300, k + 7)); }},
+    // The AM carrier with a slowly varying amplitude.
+    {"am2400", [](uint64_t k) {
+         return clip((0.5 + 0.45 * wave(37, k)) * 30000 * wave(2400, k));
+     }},
+    // 1000 Hz to 2600 Hz over the first 9000 samples, on from there.
+    {"sweep", [](uint64_t k) {
+         double t = (double)k / CARD_RATE, span = 9000.0 / CARD_RATE;
+         double phase = 1000 * t + 1600 * t * t / (2 * span);
+         return clip(11000 * sin(2 * M_PI * phase));
+     }},
+    // Every bit of every sample random, both widths at full scale.
+    {"noise", [](uint64_t k) {
+         uint32_t x = (uint32_t)k * 2654435761u + 12345u;
+         x ^= x >> 15;
+         x *= 2246822519u;
+         x ^= x >> 13;
+         return (int16_t)(x >> 8);
+     }},
+    // A tone three times too loud for the converter: clipped flat tops.
+    {"overload", [](uint64_t k) { return clip(3 * 32767 * wave(1900, k)); }},
+};
+
+// Values per second; above 5000 the driver falls back to a rate of its own.
+const uint16_t RX_RATES[] = {20, 1200, 4000, 4800, 6000};
+const uint16_t TX_RATES[] = {20, 1200, 4000, 4800};
+// At 20 values per second a block yields less than one value.
+int rx_blocks(uint16_t rate) { return rate < 100 ? 12 : 5; }
+
+// --- installations -----------------------------------------------------------------
+
+struct Installation {
+    const char *name;
+    sim::DspVersion version;
+    uint8_t major, minor;
+    const char *tail;
+    bool wide;  // 16-bit transfers
+    const char *blaster = "A220 I5 D1 H5 T6";
+    uint16_t base = 0x220;
+    uint8_t irq = 5, dma8 = 1, dma16 = 5;
+    uint16_t keying = 0x3F8;
+};
+
+const Installation WIDE = {"Dsp405Wide", sim::DSP_405, 4, 5, " -K3F8", true};
+const Installation WIDE_AM = {"Dsp405WideAm", sim::DSP_405, 4, 5, " -K3F8 -A", true};
+const Installation NARROW = {"Dsp405Narrow", sim::DSP_405, 4, 5, " -K3F8 -H8", false};
+const Installation NARROW_AM = {"Dsp405NarrowAm", sim::DSP_405, 4, 5, " -K3F8 -H8 -A", false};
+const Installation OLD = {"Dsp302", sim::DSP_302, 3, 2, " -K3F8", false};
+const Installation OLD_AM = {"Dsp302Am", sim::DSP_302, 3, 2, " -K3F8 -A", false};
+// A card on the second interrupt controller, the last channels of both DMA
+// controllers and the second serial port.
+const Installation OTHER = {"Dsp405Irq10", sim::DSP_405, 4, 5, " -K2F8", true,
+                            "A240 I10 D3 H7 T6", 0x240, 10, 3, 7, 0x2F8};
+
+image::Install install_of(const Installation &s)
+{
+    image::Install how;
+    how.card.dsp_major = s.major;
+    how.card.dsp_minor = s.minor;
+    how.card.base = s.base;
+    how.card.irq = s.irq;
+    how.card.dma8 = s.dma8;
+    how.card.dma16 = s.dma16;
+    how.tail = s.tail;
+    how.environment = {std::string("BLASTER=") + s.blaster};
+    return how;
+}
+
+class BitExact : public ::testing::Test {
+protected:
+    void install(const Installation &s)
+    {
+        setup_ = s;
+        dos_.reset(new image::ImageDriver(image::default_com(), image::default_elf()));
+        ASSERT_TRUE(dos_->install(install_of(s))) << dos_->pc().console();
+        ASSERT_TRUE(linux_.install(install_of(s), s.version));
+        EXPECT_EQ(dos_->pc().console(), crlf(sim::console()));
+        std::string a, b;
+        EXPECT_EQ(dos_->identify(&a), linux_.identify(&b));
+        EXPECT_EQ(a, b);
+        EXPECT_FALSE(a.empty());
+    }
+
+    static std::string crlf(const std::string &s)
+    {
+        std::string out;
+        for (char c : s) {
+            if (c == '\n')
+                out += '\r';
+            out += c;
+        }
+        return out;
+    }
+
+    // Every signal at every rate in this receive mode; the queue of values
+    // of each session compared whole.
+    void receive(int16_t mode)
+    {
+        for (const Signal &sig : SIGNALS) {
+            for (uint16_t rate : RX_RATES) {
+                SCOPED_TRACE(std::string(sig.name) + " at " + std::to_string(rate) +
+                             " values/s, mode " + std::to_string(mode));
+                EXPECT_EQ(dos_->start_receive(rate, mode, sig.at),
+                          linux_.start_receive(rate, mode, sig.at));
+                std::vector<uint8_t> a, b;
+                for (int k = 0; k < rx_blocks(rate); k++) {
+                    ASSERT_TRUE(dos_->block()) << complaints();
+                    linux_.block();
+                    std::vector<uint8_t> x = dos_->drain(), y = linux_.drain();
+                    a.insert(a.end(), x.begin(), x.end());
+                    b.insert(b.end(), y.begin(), y.end());
+                }
+                dos_->stop();
+                linux_.stop();
+                ASSERT_GT(a.size(), 0u);
+                EXPECT_EQ(first_difference(a, b), -1)
+                    << a.size() << " values from the image, " << b.size()
+                    << " from the Linux build";
+            }
+        }
+        EXPECT_TRUE(dos_->complaints().empty()) << complaints();
+    }
+
+    // Every rate: six blocks with the queue kept full of one value sequence,
+    // then two in which it runs dry.  Every block played compared.
+    void transmit()
+    {
+        for (uint16_t rate : TX_RATES) {
+            SCOPED_TRACE(std::to_string(rate) + " values/s");
+            size_t a0 = dos_->played().size(), b0 = linux_.played(setup_.wide).size();
+            EXPECT_EQ(dos_->start_transmit(rate), linux_.start_transmit(rate));
+            // The transmitter keyed (RTS of the serial port) in both.
+            uint16_t com = setup_.keying;
+            EXPECT_EQ(dos_->pc().modem_control(com), sim::modem_control(com));
+            EXPECT_TRUE(dos_->pc().modem_control(com) & 0x02);
+            uint32_t xa = rate, xb = rate;  // the same value sequence in both
+            auto values = [](uint32_t *x) {
+                return [x]() {
+                    *x = *x * 1103515245u + 12345u;
+                    return (uint8_t)(*x >> 16);
+                };
+            };
+            for (int k = 0; k < 8; k++) {
+                if (k < 6) {
+                    dos_->fill(values(&xa));
+                    linux_.fill(values(&xb));
+                }
+                ASSERT_TRUE(dos_->block()) << complaints();
+                linux_.block();
+            }
+            dos_->stop();
+            linux_.stop();
+            EXPECT_EQ(dos_->pc().modem_control(com), sim::modem_control(com));
+            EXPECT_FALSE(dos_->pc().modem_control(com) & 0x02);
+            std::vector<int16_t> a(dos_->played().begin() + a0, dos_->played().end());
+            std::vector<int16_t> all = linux_.played(setup_.wide);
+            std::vector<int16_t> b(all.begin() + b0, all.end());
+            ASSERT_EQ(a.size(), 8u * BLOCK);
+            ASSERT_EQ(b.size(), a.size());
+            long d = first_difference(a, b);
+            EXPECT_EQ(d, -1) << "block " << d / BLOCK << ", sample " << d % BLOCK
+                             << ": image " << a[d] << ", Linux " << b[d];
+        }
+        EXPECT_TRUE(dos_->complaints().empty()) << complaints();
+    }
+
+    template <typename T>
+    static long first_difference(const std::vector<T> &a, const std::vector<T> &b)
+    {
+        size_t n = std::min(a.size(), b.size());
+        for (size_t k = 0; k < n; k++)
+            if (a[k] != b[k])
+                return (long)k;
+        return a.size() == b.size() ? -1 : (long)n;
+    }
+
+    std::string complaints() const
+    {
+        std::string s;
+        for (const std::string &c : dos_->complaints())
+            s += c + "\n";
+        return s;
+    }
+
+    Installation setup_ = WIDE;
+    std::unique_ptr<image::ImageDriver> dos_;
+    LinuxDriver linux_;
+};
+
+// 16-bit reception: AM (modes 0 and -1), quadrature FM (1 and -2).
+TEST_F(BitExact, ReceiveAm16) { install(WIDE); receive(0); receive(-1); }
+TEST_F(BitExact, ReceiveQuadratureFm16Mode1) { install(WIDE); receive(1); }
+TEST_F(BitExact, ReceiveQuadratureFm16ModeMinus2) { install(WIDE); receive(-2); }
+// 8-bit reception on a 16-bit card and on an older 8-bit one: AM and
+// zero-crossing FM with either frequency table.
+TEST_F(BitExact, ReceiveAm8) { install(NARROW); receive(0); receive(-1); }
+TEST_F(BitExact, ReceiveFm8) { install(NARROW); receive(1); receive(-2); }
+TEST_F(BitExact, ReceiveOldCard) { install(OLD); receive(0); receive(1); }
+// Transmission, FM and AM, both widths, and an old card.
+TEST_F(BitExact, TransmitFm16) { install(WIDE); transmit(); }
+TEST_F(BitExact, TransmitAm16) { install(WIDE_AM); transmit(); }
+TEST_F(BitExact, TransmitFm8) { install(NARROW); transmit(); }
+TEST_F(BitExact, TransmitAm8) { install(NARROW_AM); transmit(); }
+TEST_F(BitExact, TransmitFmOldCard) { install(OLD); transmit(); }
+TEST_F(BitExact, TransmitAmOldCard) { install(OLD_AM); transmit(); }
+// Other card resources: the DOS build's port, mask and page tables.
+TEST_F(BitExact, OtherResources) { install(OTHER); receive(0); transmit(); }
+
+}  // namespace
