@@ -76,14 +76,19 @@ void get_buffers(int16_t c8, int16_t c16)
     farptr storage = far_from_near(mem_8);
     uint32_t linear = getlinearaddr(storage);
 
-    buf_8 = far_add(storage, region_start(linear % DMA_PAGE, c8));
+    uint16_t start8 = region_start(linear % DMA_PAGE, c8);
+    buf_8 = far_add(storage, start8);
     cyclist8length = c8;
     blockptr_8[0] = buf_8;
     blockptr_8[1] = far_add(buf_8, blocklength);
     buffer8_addr = getlinearaddr(buf_8);
     buffer8_page = (uint16_t)(buffer8_addr / DMA_PAGE);
     buffer8_ofs = (uint16_t)(buffer8_addr % DMA_PAGE);
-    far_memset(buf_8, SILENCE_8, bufferlength);
+    // The history in front of block 0 too: the first block of a session
+    // reads it, and it must not be whatever the storage held before (which
+    // depends on where DOS loaded the program).
+    far_memset(far_add(storage, (uint16_t)(start8 - c8)), SILENCE_8,
+               (uint16_t)(bufferlength + c8));
 
     if (use16bit == 1) {
         farptr words = far_from_near(mem_16);
@@ -95,7 +100,8 @@ void get_buffers(int16_t c8, int16_t c16)
         buffer16_addr = getlinearaddr(buf_16);
         buffer16_page = (uint16_t)(buffer16_addr / DMA_PAGE);
         buffer16_ofs = (uint16_t)((buffer16_addr / 2) % DMA_PAGE);
-        far_memset(buf_16, 0, (uint16_t)(2 * bufferlength));
+        far_memset(far_add(words, (uint16_t)(2 * (first - c16))), 0,
+                   (uint16_t)(2 * (bufferlength + c16)));
     }
 
     curblock_8 = 0;

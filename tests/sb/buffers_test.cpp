@@ -60,14 +60,11 @@ TEST_P(Placement, KeepsTheRegionInsideOnePageBehindItsPrefix)
     }
     EXPECT_EQ(buf, c.buf);
 
-    // The prefix keeps what it held, but for the 8-bit silence that the
-    // 16-bit region overlaps; the region is silence of its width.
+    // The prefix (the history the first block reads) and the region are
+    // silence of their width, whatever the storage held.
     uint32_t region = 3000 * bytes_per_sample;
-    for (uint32_t k = 1; k <= 80 * bytes_per_sample; k++) {
-        uint32_t a = c.buf - k;
-        bool in8 = a >= buffer8_addr && a < buffer8_addr + 3000;
-        ASSERT_EQ(sim::peekb(a), in8 ? 128 : 0x5A) << "prefix byte -" << k;
-    }
+    for (uint32_t k = 1; k <= 80 * bytes_per_sample; k++)
+        ASSERT_EQ(sim::peekb(c.buf - k), c.sixteen ? 0 : 128) << "prefix byte -" << k;
     for (uint32_t k = 0; k < region; k++)
         ASSERT_EQ(sim::peekb(c.buf + k), c.sixteen ? 0 : 128) << k;
     // Nothing is written outside the storage.
@@ -95,19 +92,19 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(name);
     });
 
-TEST(Placement, SixteenBitFillLeavesTheEightBitSilenceInFrontOfTheRegion)
+TEST(Placement, SixteenBitHistoryIsNotTheEightBitFill)
 {
-    // Both regions come from the start of the one storage: the 16-bit prefix
-    // of the first block 0 holds zeros of the load and 128s of the 8-bit fill.
+    // Both regions come from the start of the one storage.  The 8-bit fill
+    // (bytes of 128) must not show in the 16-bit history, where each pair
+    // would read as a sample of -32640 and the first values of a silent
+    // reception as a strong tone.
     sim::power_on();
     use16bit = 1;
     set_blocklength(1500);
     get_buffers(80, 80);
-    const uint8_t *prefix = (const uint8_t *)far_to_near(buf_16) - 160;
+    const int16_t *history = (const int16_t *)far_to_near(buf_16) - 80;
     for (int k = 0; k < 80; k++)
-        EXPECT_EQ(prefix[k], 0) << k;
-    for (int k = 80; k < 160; k++)
-        EXPECT_EQ(prefix[k], 128) << k;
+        EXPECT_EQ(history[k], 0) << k;
 }
 
 TEST(Placement, LengthsThatDoNotFitTheStorageAreRefused)
