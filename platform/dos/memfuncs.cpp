@@ -6,12 +6,15 @@
 
 extern "C" {
 
+// Four bytes a step, then the rest: the card's interrupt copies its history
+// with this.
 void *memcpy(void *dst, const void *src, size_t n)
 {
     void *d = dst;
-    asm volatile("cld\n\trep movsb"
-                 : "+D"(d), "+S"(src), "+c"(n)
-                 :
+    size_t words = n / 4, rest = n % 4;
+    asm volatile("cld\n\trep movsl\n\tmovl %3, %%ecx\n\trep movsb"
+                 : "+D"(d), "+S"(src), "+c"(words)
+                 : "r"(rest)
                  : "memory");
     return dst;
 }

@@ -112,7 +112,17 @@ hz: // Hz = sum * 14 >> 10; the value by the table rxmode chooses, into AL.
     jmp put
 second:
     movl %eax, %edx
-    movb $3, %al
+    cmpw $1500, %dx                 // the picture band first: the common case
+    jle 4f
+    movb $255, %al
+    cmpw $2300, %dx
+    jge put
+    subl $1500, %edx                // 1 ... 799: / 13 as * 5042 >> 16
+    imull $5042, %edx, %eax
+    shrl $16, %eax
+    leal 3(,%eax,4), %eax
+    jmp put
+4:  movb $3, %al
     cmpw $1050, %dx
     jle put
     movb $2, %al
@@ -125,15 +135,6 @@ second:
     cmpw $1350, %dx
     jle put
     movb $3, %al
-    cmpw $1500, %dx
-    jle put
-    movb $255, %al
-    cmpw $2300, %dx
-    jge put
-    subl $1500, %edx                // 1 ... 799: / 13 as * 5042 >> 16
-    imull $5042, %edx, %eax
-    shrl $16, %eax
-    leal 3(,%eax,4), %eax
 
 put: // Queued unless the queue is full.
     movb %al, VALUE(%esp)

@@ -55,13 +55,11 @@ const char *pc_strchr(const char *s, int c)
     }
 }
 
+// The card's interrupt copies the history with this: the platform's memcpy
+// moves words at a time where a byte loop would cost an instruction a byte.
 void *pc_memcpy(void *dst, const void *src, size_t n)
 {
-    char *d = (char *)dst;
-    const char *s = (const char *)src;
-    for (size_t k = 0; k < n; k++)
-        d[k] = s[k];
-    return dst;
+    return __builtin_memcpy(dst, src, n);
 }
 
 void *pc_memset(void *dst, int value, size_t n)
