@@ -15,30 +15,40 @@
 // 4590, so S * 3641 >> 16 is that quotient); the deviation is
 // 2 * (the sum of x - M over the samples above M) - (S - 18 M), and the value
 // 3 D / 18 = D / 6 (D * 43691 >> 18, exact for D up to 4590), at most 255.
+// The loops run in three unrolled runs of six: the 8-bit value has time to
+// spare, the resident block has little room.
     .globl am_value8
 am_value8:
+    pushl %edi
     pushl %esi
     pushl %ebx
-    movl 12(%esp), %esi
-    movzbl (%esi), %edx
-    .irp k, 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17
+    movl 16(%esp), %esi
+    xorl %edx, %edx
+    movw $3, %cx                    // three runs of six samples
+5:  .irp k, 0,1,2,3,4,5
     movzbl \k(%esi), %eax
     addl %eax, %edx
     .endr
+    addl $6, %esi
+    loop 5b
+    subl $18, %esi
     imull $3641, %edx, %ebx
     shrl $16, %ebx
     xorl %eax, %eax
-    xorl %ecx, %ecx
-    .irp k, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17
+    xorl %edi, %edi
+    movw $3, %cx
+6:  .irp k, 0,1,2,3,4,5
     movb \k(%esi), %al
     subb %bl, %al
     jbe 1f
-    addl %eax, %ecx
+    addl %eax, %edi
 1:
     .endr
+    addl $6, %esi
+    loop 6b
     imull $18, %ebx, %eax
     subl %eax, %edx
-    leal (%ecx,%ecx), %eax
+    leal (%edi,%edi), %eax
     subl %edx, %eax
     imull $43691, %eax, %eax
     shrl $18, %eax
@@ -47,21 +57,27 @@ am_value8:
     movl $255, %eax
 2:  popl %ebx
     popl %esi
+    popl %edi
     retl
 
 // 16-bit samples.  m = S / 18 truncated; each difference from m and its
 // magnitude are 16-bit (a magnitude of 32768 stays -32768), summed in 32
-// bits; the value is 3 D / 4608 truncated, at most 255, its low 8 bits.
+// bits; the value is 3 D / 4608 truncated, at most 255, its low 8 bits.  The
+// sum runs in three runs of six, the deviation unrolled whole.
     .globl am_value16
 am_value16:
     pushl %esi
     pushl %ebx
     movl 12(%esp), %esi
-    movswl (%esi), %edx
-    .irp k, 2,4,6,8,10,12,14,16,18,20,22,24,26,28,30,32,34
+    xorl %edx, %edx
+    movw $3, %cx                    // three runs of six samples
+5:  .irp k, 0,2,4,6,8,10
     movswl \k(%esi), %eax
     addl %eax, %edx
     .endr
+    addl $12, %esi
+    loop 5b
+    subl $36, %esi
     movl %edx, %eax
     cltd
     movl $18, %ecx

@@ -29,7 +29,7 @@
 #define R_ES 16
 #define R_FLAGS 18
 
-#define IRQ_STACK_BYTES 512  // the deepest use measured in DOSBox was 152 bytes
+#define IRQ_STACK_BYTES 256  // about twice the deepest use measured (README.md)
 
     .section .bss.kavix_entries,"aw",@nobits
     .balign 4

@@ -15,10 +15,11 @@ OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-/* A resident program's host calls run on the stack at the top of its block;
-   the deepest use measured is in README.md (Resident size).  The DOS test
-   programs run on it whole. */
-HOST_STACK_BYTES = 512;
+/* A resident program's host calls run on the stack at the top of its block,
+   and so do the BIOS's interrupt handlers when an interrupt arrives during
+   one; about twice the deepest use measured in DOSBox (README.md, Resident
+   size).  The DOS test programs run on it whole. */
+HOST_STACK_BYTES = 384;
 PROGRAM_STACK_BYTES = 2048;
 /* What the start-up needs at least, when it runs in the overlay region. */
 STARTUP_STACK_BYTES = 2048;
