@@ -62,6 +62,7 @@ static void prepare(int16_t sixteen)
     use16bit = sixteen;
     corfactor = 0;
     calibrate();
+    prepare_outsignal8();
     reset_queue();
     currentloc = 0;
     locfraction = 0;

@@ -10,7 +10,6 @@ uint16_t samplerate = 43200;
 int32_t realsamplerate = 0;
 int32_t AddPhase = 0;
 int16_t outsignal[360];
-uint8_t outsignal8[360];
 
 // The card's measured offset from its nominal rate, in tenths of Hz, for
 // 16-bit and for 8-bit transfers; corfactor corrects it further.
@@ -30,6 +29,5 @@ void calibrate(void)
     for (int16_t k = 0; k < 360; k++) {
         double angle = (double)k * 2.0 * 3.14159265358979323846 / 360.0;
         outsignal[k] = (int16_t)(3000.0 * pc_sin(angle));
-        outsignal8[k] = (uint8_t)(outsignal[k] / 25 + 128);
     }
 }

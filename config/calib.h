@@ -9,9 +9,8 @@ extern uint16_t samplerate;     // nominal card rate, 43200 Hz, never changed
 extern int32_t realsamplerate;  // calibrated card rate, tenths of Hz
 extern int32_t AddPhase;        // AM carrier step, 1/10000 degree per sample
 extern int16_t outsignal[360];  // 3000 * sin(k degrees), truncated
-extern uint8_t outsignal8[360]; // outsignal / 25 + 128: the 8-bit FM sample
 
-// Computes realsamplerate, AddPhase, outsignal and outsignal8 from samplerate, corfactor
+// Computes realsamplerate, AddPhase and outsignal from samplerate, corfactor
 // and use16bit.  Uses floating point: start-up only.
 void calibrate(void);
 

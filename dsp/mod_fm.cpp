@@ -4,11 +4,20 @@
 // forward.  At 43200 samples per second a phase step of 1000 is 12 Hz.
 #include "dsp/modulate.h"
 
+#include "config/calib.h"
 #include "core/queue.h"
 #include "dsp/txblock.h"
 #include "dsp/txfill.h"
 #include "platform/platform.h"
 #include "sb/buffers.h"
+
+uint8_t outsignal8[360];
+
+void prepare_outsignal8(void)
+{
+    for (int16_t k = 0; k < 360; k++)
+        outsignal8[k] = (uint8_t)(outsignal[k] / 25 + 128);
+}
 
 // Paced at the host's own data rate.  An empty queue leaves the block as it
 // was, so the card plays it again.

@@ -80,6 +80,7 @@ uint16_t initsbfortx(uint16_t rate)
     // Cleared before the transfer starts: the first block sees them at 0.
     txphase = 0;
     txphase1 = 0;
+    prepare_outsignal8();
     init_sb((int16_t)SBPort, SBIRQNumber, SBDMA, SBHighDMA, samplerate);
     set_blocklength(SESSION_BLOCK);
     get_buffers(TX_HISTORY, TX_HISTORY);

@@ -10,6 +10,7 @@
 #include "dsp/txfill.h"
 
 #include "core/queue.h"
+#include "dsp/modulate.h"
 #include "dsp/txblock.h"
 
 enum { AM_PACE = 48000 };

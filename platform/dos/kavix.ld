@@ -43,12 +43,17 @@ SECTIONS
     }
 
     /* The overlay region: the quadrature arrays, and under them at load the
-       start-up code and data. */
+       start-up code and data, and during transmission the table below. */
     . = ALIGN(16);
     __overlay_start = .;
     .blockscratch __overlay_start (NOLOAD) : {
         *(.bss.ich) *(.bss.qch) *(.bss.ichdt) *(.bss.qchdt)
         *(.bss.ampl) *(.bss.freq)
+    }
+    /* The 8-bit FM carrier table, made at each transmit start, when no
+       reception uses the arrays. */
+    .txscratch __overlay_start (NOLOAD) : {
+        *(.bss.outsignal8)
     }
     .startup __overlay_start : {
         *(.startup.text .startup.text.*)
@@ -87,3 +92,5 @@ ASSERT(__stack_top <= 0xFFF0, "program, data and stack exceed one 64 KB segment"
 /* Start-up code laid under the arrays must not reach the rest of .bss. */
 ASSERT(SIZEOF(.startup) == 0 || SIZEOF(.blockscratch) >= SIZEOF(.startup),
        "the start-up code no longer fits under the quadrature arrays")
+ASSERT(SIZEOF(.blockscratch) >= SIZEOF(.txscratch),
+       "the transmit table no longer fits under the quadrature arrays")

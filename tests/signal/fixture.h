@@ -26,12 +26,14 @@ protected:
     void SetUp() override { calibrated(1, 0); }
 
     // Calibrates for this card width and correction, and puts everything
-    // else back where a freshly loaded driver has it.
+    // else back where a freshly loaded driver has it, with the tables a
+    // transmit start makes.
     void calibrated(int16_t sixteen, int16_t correction)
     {
         use16bit = sixteen;
         corfactor = correction;
         calibrate();
+        prepare_outsignal8();
         reset_queue();
         currentloc = 0;
         locfraction = 0;
