@@ -1,0 +1,124 @@
+// kavix_picture: the demo's and the round-trip tests' picture tool.
+//   kavix_picture test OUT.png
+//       the test picture that HOST.COM sends, drawn with pixels 0-255
+//       (value v as v * 255 / 63, which transmit --scale turns back to v)
+//   kavix_picture compare SENT.png RECEIVED.png MODE [MEAN FLAT]
+//       how far the received picture is from the one sent, in the picture
+//       values 0-63 that were sent.  MODE fm or am says how a received value
+//       (0-255) maps back to them.  With the two limits the exit code is 1
+//       when the mean error exceeds MEAN or the largest error on flat parts
+//       of the picture exceeds FLAT.
+// A received value maps back to the value sent as the driver's tables
+// make it: FM sends value v as 1500 + 13 v Hz and reads f as
+// 0.32 (f - 1500), so v = r / 4.16; AM sends an amplitude of v * 3000 / 7
+// (16-bit) and reads three times the mean absolute deviation of an 18-sample
+// window of the 2400 Hz carrier in 8-bit units, 3.165 v.
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "cli/failure.h"
+#include "cli/output_file.h"
+#include "cli/png_io.h"
+#include "cli/test_picture.h"
+
+namespace {
+
+uint8_t sent_value(uint8_t pixel)
+{
+    return (uint8_t)((pixel * 63 + 127) / 255);  // as transmit --scale
+}
+
+int draw_test(const std::string &path)
+{
+    cli::GreyPicture p;
+    p.width = TEST_PICTURE_WIDTH;
+    p.height = TEST_PICTURE_HEIGHT;
+    for (uint32_t y = 0; y < p.height; y++)
+        for (uint32_t x = 0; x < p.width; x++)
+            p.values.push_back(
+                (uint8_t)((test_picture_value(x, y) * 255 + 31) / 63));
+    cli::OutputFile out(path);
+    cli::write_grey_png(out.fd(), p, path);
+    out.commit();
+    return 0;
+}
+
+int compare(const std::string &sent_path, const std::string &got_path,
+            const std::string &mode, double mean_limit, double flat_limit)
+{
+    if (mode != "fm" && mode != "am")
+        throw cli::Failure("mode " + mode + ": fm or am");
+    const double per_value = mode == "fm" ? 4.16 : 3.165;
+    cli::GreyPicture sent = cli::read_grey_png(sent_path, 1u << 24);
+    cli::GreyPicture got = cli::read_grey_png(got_path, 1u << 24);
+    if (sent.width != got.width)
+        throw cli::Failure(got_path + ": " + std::to_string(got.width) +
+                           " values a line, " + sent_path + " has " +
+                           std::to_string(sent.width));
+    if (got.height < sent.height)
+        throw cli::Failure(got_path + ": " + std::to_string(got.height) +
+                           " lines, fewer than the " +
+                           std::to_string(sent.height) + " sent");
+    double sum = 0, largest = 0, flat_largest = 0;
+    uint32_t at_x = 0, at_y = 0, flat_count = 0;
+    const uint32_t w = sent.width;
+    for (uint32_t y = 0; y < sent.height; y++) {
+        for (uint32_t x = 0; x < w; x++) {
+            double v = sent_value(sent.values[(size_t)y * w + x]);
+            double e = fabs(got.values[(size_t)y * w + x] / per_value - v);
+            sum += e;
+            if (e > largest) {
+                largest = e;
+                at_x = x;
+                at_y = y;
+            }
+            // Flat: the same value for three pixels on each side, so that
+            // the demodulator's window does not reach across a change.
+            bool flat = x >= 3 && x + 3 < w;
+            for (uint32_t k = x - 3; flat && k <= x + 3; k++)
+                flat = sent_value(sent.values[(size_t)y * w + k]) == v;
+            if (flat) {
+                flat_count++;
+                flat_largest = std::max(flat_largest, e);
+            }
+        }
+    }
+    double mean = sum / ((double)w * sent.height);
+    printf("level error in values 0-63: mean %.2f, largest %.2f (at x %u, "
+           "line %u), largest on flat parts %.2f (%u of %u pixels)\n",
+           mean, largest, at_x, at_y, flat_largest, flat_count,
+           w * sent.height);
+    if (mean_limit >= 0 && (mean > mean_limit || flat_largest > flat_limit)) {
+        printf("beyond the limits: mean %.2f, flat %.2f\n", mean_limit,
+               flat_limit);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        if (argc == 3 && strcmp(argv[1], "test") == 0)
+            return draw_test(argv[2]);
+        if ((argc == 5 || argc == 7) && strcmp(argv[1], "compare") == 0)
+            return compare(argv[2], argv[3], argv[4],
+                           argc == 7 ? atof(argv[5]) : -1,
+                           argc == 7 ? atof(argv[6]) : -1);
+    } catch (const cli::Failure &e) {
+        fprintf(stderr, "kavix_picture: %s\n", e.what());
+        return 2;
+    }
+    fprintf(stderr,
+            "usage: kavix_picture test OUT.png\n"
+            "       kavix_picture compare SENT.png RECEIVED.png fm|am [MEAN FLAT]\n");
+    return 2;
+}
