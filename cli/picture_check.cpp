@@ -2,12 +2,16 @@
 //   kavix_picture test OUT.png
 //       the test picture that HOST.COM sends, drawn with pixels 0-255
 //       (value v as v * 255 / 63, which transmit --scale turns back to v)
-//   kavix_picture compare SENT.png RECEIVED.png MODE [MEAN FLAT]
+//   kavix_picture bars OUT.png
+//       eight wide grey bars, the round-trip tests' picture
+//   kavix_picture compare SENT.png RECEIVED.png MODE [--radius N]
+//                         [--limits MEAN LARGEST]
 //       how far the received picture is from the one sent, in the picture
-//       values 0-63 that were sent.  MODE fm or am says how a received value
-//       (0-255) maps back to them.  With the two limits the exit code is 1
-//       when the mean error exceeds MEAN or the largest error on flat parts
-//       of the picture exceeds FLAT.
+//       values 0-63 that were sent, over all of it and over its flat parts
+//       (pixels with N alike on each side, 3 unless given).  MODE fm or am
+//       says how a received value (0-255) maps back to them.  With limits
+//       the exit code is 1 when the mean or the largest error on the flat
+//       parts exceeds them.
 // A received value maps back to the value sent as the driver's tables
 // make it: FM sends value v as 1500 + 13 v Hz and reads f as
 // 0.32 (f - 1500), so v = r / 4.16; AM sends an amplitude of v * 3000 / 7
@@ -49,8 +53,32 @@ int draw_test(const std::string &path)
     return 0;
 }
 
+struct Limits {
+    uint32_t radius = 3;
+    double flat_mean = -1, flat_largest = -1;  // negative: none
+};
+
+// Eight grey bars of 32 pixels, values 0, 9, ... 63, rising on even lines
+// and falling on odd ones, 16 lines: wide enough for every demodulator's
+// window at 4800 values a second.
+int draw_bars(const std::string &path)
+{
+    cli::GreyPicture p;
+    p.width = 256;
+    p.height = 16;
+    for (uint32_t y = 0; y < p.height; y++)
+        for (uint32_t x = 0; x < p.width; x++) {
+            uint32_t bar = y % 2 ? 7 - x / 32 : x / 32;
+            p.values.push_back((uint8_t)((bar * 9 * 255 + 31) / 63));
+        }
+    cli::OutputFile out(path);
+    cli::write_grey_png(out.fd(), p, path);
+    out.commit();
+    return 0;
+}
+
 int compare(const std::string &sent_path, const std::string &got_path,
-            const std::string &mode, double mean_limit, double flat_limit)
+            const std::string &mode, const Limits &limits)
 {
     if (mode != "fm" && mode != "am")
         throw cli::Failure("mode " + mode + ": fm or am");
@@ -65,9 +93,9 @@ int compare(const std::string &sent_path, const std::string &got_path,
         throw cli::Failure(got_path + ": " + std::to_string(got.height) +
                            " lines, fewer than the " +
                            std::to_string(sent.height) + " sent");
-    double sum = 0, largest = 0, flat_largest = 0;
+    double sum = 0, largest = 0, flat_sum = 0, flat_largest = 0;
     uint32_t at_x = 0, at_y = 0, flat_count = 0;
-    const uint32_t w = sent.width;
+    const uint32_t w = sent.width, r = limits.radius;
     for (uint32_t y = 0; y < sent.height; y++) {
         for (uint32_t x = 0; x < w; x++) {
             double v = sent_value(sent.values[(size_t)y * w + x]);
@@ -78,25 +106,30 @@ int compare(const std::string &sent_path, const std::string &got_path,
                 at_x = x;
                 at_y = y;
             }
-            // Flat: the same value for three pixels on each side, so that
+            // Flat: the same value for `radius` pixels on each side, so that
             // the demodulator's window does not reach across a change.
-            bool flat = x >= 3 && x + 3 < w;
-            for (uint32_t k = x - 3; flat && k <= x + 3; k++)
+            bool flat = x >= r && x + r < w;
+            for (uint32_t k = x - r; flat && k <= x + r; k++)
                 flat = sent_value(sent.values[(size_t)y * w + k]) == v;
             if (flat) {
                 flat_count++;
+                flat_sum += e;
                 flat_largest = std::max(flat_largest, e);
             }
         }
     }
     double mean = sum / ((double)w * sent.height);
+    double flat_mean = flat_count ? flat_sum / flat_count : 0;
     printf("level error in values 0-63: mean %.2f, largest %.2f (at x %u, "
-           "line %u), largest on flat parts %.2f (%u of %u pixels)\n",
-           mean, largest, at_x, at_y, flat_largest, flat_count,
-           w * sent.height);
-    if (mean_limit >= 0 && (mean > mean_limit || flat_largest > flat_limit)) {
-        printf("beyond the limits: mean %.2f, flat %.2f\n", mean_limit,
-               flat_limit);
+           "line %u); on flat parts (%u of %u pixels, %u on each side "
+           "alike) mean %.2f, largest %.2f\n",
+           mean, largest, at_x, at_y, flat_count, w * sent.height, r,
+           flat_mean, flat_largest);
+    if (limits.flat_mean >= 0 &&
+        (flat_count == 0 || flat_mean > limits.flat_mean ||
+         flat_largest > limits.flat_largest)) {
+        printf("beyond the limits on flat parts: mean %.2f, largest %.2f\n",
+               limits.flat_mean, limits.flat_largest);
         return 1;
     }
     return 0;
@@ -109,16 +142,33 @@ int main(int argc, char **argv)
     try {
         if (argc == 3 && strcmp(argv[1], "test") == 0)
             return draw_test(argv[2]);
-        if ((argc == 5 || argc == 7) && strcmp(argv[1], "compare") == 0)
-            return compare(argv[2], argv[3], argv[4],
-                           argc == 7 ? atof(argv[5]) : -1,
-                           argc == 7 ? atof(argv[6]) : -1);
+        if (argc == 3 && strcmp(argv[1], "bars") == 0)
+            return draw_bars(argv[2]);
+        if (argc >= 5 && strcmp(argv[1], "compare") == 0) {
+            Limits limits;
+            int k = 5;
+            for (; k < argc; k++) {
+                if (strcmp(argv[k], "--radius") == 0 && k + 1 < argc) {
+                    limits.radius = (uint32_t)atoi(argv[++k]);
+                    if (limits.radius > 1000)
+                        break;
+                } else if (strcmp(argv[k], "--limits") == 0 && k + 2 < argc) {
+                    limits.flat_mean = atof(argv[++k]);
+                    limits.flat_largest = atof(argv[++k]);
+                } else {
+                    break;
+                }
+            }
+            if (k == argc)
+                return compare(argv[2], argv[3], argv[4], limits);
+        }
     } catch (const cli::Failure &e) {
         fprintf(stderr, "kavix_picture: %s\n", e.what());
         return 2;
     }
     fprintf(stderr,
-            "usage: kavix_picture test OUT.png\n"
-            "       kavix_picture compare SENT.png RECEIVED.png fm|am [MEAN FLAT]\n");
+            "usage: kavix_picture test|bars OUT.png\n"
+            "       kavix_picture compare SENT.png RECEIVED.png fm|am "
+            "[--radius N] [--limits MEAN LARGEST]\n");
     return 2;
 }
