@@ -84,7 +84,7 @@ Recording::Recording(const std::string &path, double gain_db) : path_(path)
     }
     if (info_.samplerate != CARD_RATE) {
         int error = 0;
-        resampler_ = src_new(SRC_SINC_MEDIUM_QUALITY, 1, &error);
+        resampler_ = src_new(SRC_SINC_FASTEST, 1, &error);
         if (!resampler_) {
             sf_close(file_);
             throw Failure(std::string("resampler: ") + src_strerror(error));
