@@ -13,8 +13,15 @@ Progress::Progress(const std::string &what)
 
 Progress::~Progress()
 {
+    finish();
+}
+
+void Progress::finish()
+{
     if (drawn_)
         fprintf(stderr, "\r\033[K");
+    drawn_ = false;
+    on_ = false;
 }
 
 void Progress::show(double share, double seconds)

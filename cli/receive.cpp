@@ -118,6 +118,7 @@ int receive(const ReceiveOptions &o)
     window->count = 0;
     host.run(BLOCK);
     fetch();
+    progress.finish();
     host.go_idle();
     host.remove();
 

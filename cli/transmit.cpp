@@ -94,6 +94,7 @@ int transmit(const TransmitOptions &o)
         progress.show((double)taken / total,
                       (double)(host.now() - first_sample) / CARD_RATE);
     }
+    progress.finish();
     // The last value went into the block just refilled; it plays after the
     // block playing now.
     host.run(2 * BLOCK);

@@ -28,12 +28,14 @@ cd "$work"
 while read -r mode card rate mean largest; do
   [ -n "$mode" ] || continue
   what="$mode, $card-bit card, $rate values a second"
-  if "$kavix" transmit bars.png --scale --marker -m "$mode" -b "$card" -r "$rate" -o sent.wav > tx.txt &&
-     "$kavix" receive sent.wav --marker -m "$mode" -b "$card" -r "$rate" --line 256 --lines 16 --png got.png > rx.txt &&
+  # Standard error is no terminal here: no progress bar, nothing at all.
+  if "$kavix" transmit bars.png --scale --marker -m "$mode" -b "$card" -r "$rate" -o sent.wav > tx.txt 2> err.txt &&
+     "$kavix" receive sent.wav --marker -m "$mode" -b "$card" -r "$rate" --line 256 --lines 16 --png got.png > rx.txt 2>> err.txt &&
+     [ ! -s err.txt ] &&
      "$picture" compare bars.png got.png "$mode" --radius 8 --limits "$mean" "$largest" > cmp.txt; then
     ok "$what: $(cat cmp.txt)"
   else
-    bad "$what: $(cat tx.txt rx.txt cmp.txt 2>/dev/null | tr '\n' ' ')"
+    bad "$what: $(cat tx.txt rx.txt err.txt cmp.txt 2>/dev/null | tr '\n' ' ')"
   fi
 done <<TABLE
 fm 8 4800 1.0 2.5
@@ -42,4 +44,16 @@ fm 16 1200 5.0 7.5
 am 8 4800 0.75 1.5
 am 16 4800 0.75 1.5
 TABLE
+
+# On a terminal (script(1) gives the command one) the progress bar is drawn
+# on standard error and cleared before the report, which starts a line.
+if command -v script > /dev/null 2>&1; then
+  script -qec "'$kavix' receive sent.wav -m am -b 16 --line 256 --png tty.png" tty.log > /dev/null 2>&1 || true
+  if tr '\r' '\n' < tty.log | grep -q '^receiving \[' &&
+     tr '\r' '\n' < tty.log | grep -q "^$(printf '\033')\[Kreceived [0-9]* values"; then
+    ok "on a terminal: progress bar, then the report on a line of its own"
+  else
+    bad "on a terminal: $(tr '\r' '\n' < tty.log | cat -v | head -5)"
+  fi
+fi
 finish
