@@ -5,13 +5,14 @@
 //   kavix_picture bars OUT.png
 //       eight wide grey bars, the round-trip tests' picture
 //   kavix_picture compare SENT.png RECEIVED.png MODE [--radius N]
-//                         [--limits MEAN LARGEST]
+//                         [--limits MEAN LARGEST] [--mean MEAN]
 //       how far the received picture is from the one sent, in the picture
 //       values 0-63 that were sent, over all of it and over its flat parts
 //       (pixels with N alike on each side, 3 unless given).  MODE fm or am
 //       says how a received value (0-255) maps back to them.  With limits
 //       the exit code is 1 when the mean or the largest error on the flat
-//       parts exceeds them.
+//       parts exceeds them; --mean limits the mean over the whole picture,
+//       which is what shows a picture found a pixel early or late.
 // A received value maps back to the value sent as the driver's tables
 // make it: FM sends value v as 1500 + 13 v Hz and reads f as
 // 0.32 (f - 1500), so v = r / 4.16; AM sends an amplitude of v * 3000 / 7
@@ -56,6 +57,7 @@ int draw_test(const std::string &path)
 struct Limits {
     uint32_t radius = 3;
     double flat_mean = -1, flat_largest = -1;  // negative: none
+    double mean = -1;  // over the whole picture; negative: none
 };
 
 // Eight grey bars of 32 pixels, values 0, 9, ... 63, rising on even lines
@@ -132,6 +134,10 @@ int compare(const std::string &sent_path, const std::string &got_path,
                limits.flat_mean, limits.flat_largest);
         return 1;
     }
+    if (limits.mean >= 0 && mean > limits.mean) {
+        printf("beyond the limit of the mean: %.2f\n", limits.mean);
+        return 1;
+    }
     return 0;
 }
 
@@ -152,6 +158,8 @@ int main(int argc, char **argv)
                     limits.radius = (uint32_t)atoi(argv[++k]);
                     if (limits.radius > 1000)
                         break;
+                } else if (strcmp(argv[k], "--mean") == 0 && k + 1 < argc) {
+                    limits.mean = atof(argv[++k]);
                 } else if (strcmp(argv[k], "--limits") == 0 && k + 2 < argc) {
                     limits.flat_mean = atof(argv[++k]);
                     limits.flat_largest = atof(argv[++k]);
@@ -169,6 +177,6 @@ int main(int argc, char **argv)
     fprintf(stderr,
             "usage: kavix_picture test|bars OUT.png\n"
             "       kavix_picture compare SENT.png RECEIVED.png fm|am "
-            "[--radius N] [--limits MEAN LARGEST]\n");
+            "[--radius N] [--limits MEAN LARGEST] [--mean MEAN]\n");
     return 2;
 }

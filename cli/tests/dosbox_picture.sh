@@ -18,13 +18,17 @@ if "$src/tools/picture-demo" "$build" "$out" 1200 > "$build/dosbox-run/picture.t
 else
   bad "picture demo:"; cat "$build/dosbox-run/picture.txt"
 fi
-for c in "8 1.0 2.5" "16 5.0 7.5"; do
+# The zero-crossing reading's mean over the whole picture also shows a
+# picture found a value early or late (see the round trip's test picture).
+for c in "8 1.0 2.5 --mean 8" "16 5.0 7.5"; do
   set -- $c
-  if [ -f "$out/received-$1.png" ] &&
-     "$build/kavix_picture" compare "$out/sent.png" "$out/received-$1.png" fm --limits "$2" "$3" > "$out/check-$1.txt"; then
-    ok "received as with a $1-bit card: $(cat "$out/check-$1.txt")"
+  card=$1 mean=$2 largest=$3
+  shift 3
+  if [ -f "$out/received-$card.png" ] &&
+     "$build/kavix_picture" compare "$out/sent.png" "$out/received-$card.png" fm --limits "$mean" "$largest" "$@" > "$out/check-$card.txt"; then
+    ok "received as with a $card-bit card: $(cat "$out/check-$card.txt")"
   else
-    bad "received as with a $1-bit card: $(cat "$out/check-$1.txt" 2>/dev/null)"
+    bad "received as with a $card-bit card: $(cat "$out/check-$card.txt" 2>/dev/null)"
   fi
 done
 finish

@@ -45,6 +45,23 @@ am 8 4800 0.75 1.5
 am 16 4800 0.75 1.5
 TABLE
 
+# Where the picture starts: the test picture (kavix_picture test, with
+# chequerboard and stripes) sent at 1200 values a second and read by the
+# zero-crossing demodulator.  Its mean error over the whole picture was
+# 5.3 to 5.6 with the picture found where it starts, whichever of the two
+# neighbouring value phases the receiver ends up in (1.9 in DOSBox's
+# capture), and 11 with the picture taken one value early or late: the
+# limit of 8 tells the two apart.  Flat parts as in the bars' case.
+"$picture" test test.png
+what="test picture, FM 16-bit card at 1200 a second, read with zero crossings"
+if "$kavix" transmit test.png --scale --marker -b 16 -r 1200 -o test.wav > tx.txt &&
+   "$kavix" receive test.wav --marker -b 8 -r 1200 --line 128 --lines 96 --png test-got.png > rx.txt &&
+   "$picture" compare test.png test-got.png fm --limits 1.0 2.5 --mean 8 > cmp.txt; then
+  ok "$what: $(cat cmp.txt)"
+else
+  bad "$what: $(cat tx.txt rx.txt cmp.txt 2>/dev/null | tr '\n' ' ')"
+fi
+
 # On a terminal (script(1) gives the command one) the progress bar is drawn
 # on standard error and cleared before the report, which starts a line.
 if command -v script > /dev/null 2>&1; then
