@@ -3,6 +3,7 @@
 // recording into picture values, transmit turns values into the audio the
 // card plays.
 #include <stdio.h>
+#include <string.h>
 
 #include <CLI/CLI.hpp>
 
@@ -109,6 +110,13 @@ int main(int argc, char **argv)
     transmit->add_flag("--scale", tx.scale,
                        "scale pixels 0-255 to the picture values 0-63");
 
+    // CLI11 would call an unknown verb a missing one.
+    if (argc > 1 && argv[1][0] != '-' && strcmp(argv[1], "receive") != 0 &&
+        strcmp(argv[1], "transmit") != 0) {
+        fprintf(stderr, "kavix: unknown verb '%.40s' (receive or transmit; see kavix --help)\n",
+                argv[1]);
+        return 2;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {

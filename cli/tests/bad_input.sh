@@ -52,5 +52,6 @@ card width other than 8 or 16|receive tone.wav -b 12 -o old.raw
 transmit from an empty file|transmit empty.wav -o old.wav
 AM at a rate it cannot send|transmit tone.wav -m am -r 1200 -o old.wav
 output into a missing folder|receive tone.wav -o nowhere/values.raw
+unknown verb|decode tone.wav -o old.raw
 TABLE
 finish
