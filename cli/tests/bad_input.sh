@@ -15,6 +15,10 @@ cd "$work"
 sox -n -r 44100 tone.wav synth 1 sine 1900
 head -c 20000 tone.wav > cut.wav
 echo "a text file, not a recording" > text.wav
+# A 1 x 1 colour (RGB) PNG, and the same cut short.
+echo 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC' |
+  base64 -d > rgb.png
+head -c 40 rgb.png > cut.png
 printf 'old' > old.raw
 printf 'old' > old.png
 printf 'old' > old.wav
@@ -50,6 +54,8 @@ unknown receive mode|receive tone.wav -m sstv -o old.raw
 unknown transmit mode|transmit tone.wav -m fm2 -o old.wav
 card width other than 8 or 16|receive tone.wav -b 12 -o old.raw
 transmit from an empty file|transmit empty.wav -o old.wav
+transmit a colour PNG|transmit rgb.png -o old.wav
+transmit a truncated PNG|transmit cut.png -o old.wav
 AM at a rate it cannot send|transmit tone.wav -m am -r 1200 -o old.wav
 output into a missing folder|receive tone.wav -o nowhere/values.raw
 unknown verb|decode tone.wav -o old.raw
