@@ -9,6 +9,8 @@
 //   HOST RX mode rate ticks   receive session: values counted per BIOS tick
 //   HOST TX rate port v:n...  transmit session: n values v each, in time;
 //                             port: keying base (hex) whose line is read, or 0
+//   HOST PIC rate             transmit session: the start marker, then the
+//                             test picture (cli/test_picture.h) row by row
 //   HOST LOAD RX|TX mode rate ticks
 //                             busy-loop iterations lost to a running session
 //   HOST REMOVE               function FFh
@@ -25,6 +27,9 @@
 //                             fills a stack area with a pattern / tells how
 //                             deep it was used since
 #include "platform/dos/dos.h"
+
+#include "cli/marker_format.h"
+#include "cli/test_picture.h"
 
 namespace {
 
@@ -328,6 +333,53 @@ int cmd_tx(int argc, char **argv)
     return 0;
 }
 
+// Hands one value to PUT_PIXEL, waiting while the queue is full.
+void put_waiting(uint8_t v)
+{
+    while ((far_entry(v) >> 8) != 1) {
+    }
+}
+
+int cmd_pic(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    if (!found_driver())
+        return 1;
+    uint16_t rate = (uint16_t)dec(argv[2]);
+    REGPACK r = fresh();
+    r.r_bx = rate;
+    call(0x0200, &r);
+    pc_printf("function 2: AX=%04Xh BX=%u\n", r.r_ax, r.r_bx);
+    entry = make_far(r.r_es, r.r_di);
+    entry_target = entry;
+    uint16_t start = ticks();
+    uint32_t run = marker_run(rate);
+    for (uint32_t k = 0; k < run; k++)
+        put_waiting(MARKER_TOP);
+    for (uint32_t k = 0; k < run; k++)
+        put_waiting(MARKER_BOTTOM);
+    for (uint32_t y = 0; y < TEST_PICTURE_HEIGHT; y++)
+        for (uint32_t x = 0; x < TEST_PICTURE_WIDTH; x++)
+            put_waiting(test_picture_value(x, y));
+    // Value 0 behind the picture until the queue (599 values) holds nothing
+    // else: the driver has then taken the picture's last value into a block,
+    // which plays within the next two blocks (about 70 ms).
+    for (uint32_t k = 0; k < 599 + rate / 4u; k++)
+        put_waiting(0);
+    uint16_t fed = (uint16_t)(ticks() - start);
+    uint16_t t0 = ticks();
+    while ((uint16_t)(ticks() - t0) < 3) {
+    }
+    r = fresh();
+    call(0x0400, &r);
+    pc_printf("picture %u x %u at %u values per second behind a marker of 2 x %lu values: "
+              "sent in %u ticks\n",
+              (unsigned)TEST_PICTURE_WIDTH, (unsigned)TEST_PICTURE_HEIGHT, rate,
+              (unsigned long)run, fed);
+    return 0;
+}
+
 // Iterations of a busy loop per tick edge to edge, with one call of the far
 // entry per iteration (the host's own polling is part of what the driver
 // costs it).
@@ -544,6 +596,8 @@ int main(int argc, char **argv)
         return cmd_rx(argc, argv);
     if (!pc_strcmp(c, "TX"))
         return cmd_tx(argc, argv);
+    if (!pc_strcmp(c, "PIC"))
+        return cmd_pic(argc, argv);
     if (!pc_strcmp(c, "LOAD"))
         return cmd_load(argc, argv);
     if (!pc_strcmp(c, "OPEN"))

@@ -1,0 +1,149 @@
+#include "cli/driver_host.h"
+
+#include <string>
+
+#include "cli/failure.h"
+#include "platform/sim/sim.h"
+
+int kavix_main(int, char **);
+
+namespace cli {
+namespace {
+
+enum : uint8_t { HOST_VECTOR = 0xFA };
+enum : uint16_t { KEYING_PORT = 0x3F8, RTS = 0x02 };
+
+// The card as the simulated PC builds it and as BLASTER describes it.
+const char BLASTER[] = "BLASTER=A220 I5 D1 H5 T6";
+
+// The last line the driver printed, for a message when it did not install.
+std::string last_console_line()
+{
+    std::string text = sim::console();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    size_t cut = text.rfind('\n');
+    return cut == std::string::npos ? text : text.substr(cut + 1);
+}
+
+}  // namespace
+
+int exact_correction(bool sixteen)
+{
+    // The driver adds 10.4 Hz (16-bit) or 188.2 Hz (8-bit) to 43200 Hz.
+    return sixteen ? -104 : -1882;
+}
+
+DriverHost::DriverHost(const DriverSetup &setup) : setup_(setup)
+{
+    sim::Card card;
+    card.version = setup.sixteen ? sim::DSP_405 : sim::DSP_302;
+    sim::power_on(card);
+    std::vector<std::string> args = {"-k3F8"};
+    if (setup.correction != 0)
+        args.push_back("-c" + std::to_string(setup.correction));
+    if (setup.am_transmit)
+        args.push_back("-a");
+    sim::Outcome out = sim::run_program(kavix_main, args, {BLASTER});
+    if (!out.resident)
+        throw Failure("the driver did not install: " + last_console_line());
+}
+
+REGPACK DriverHost::call(uint16_t ax, uint16_t bx, uint16_t cx)
+{
+    REGPACK r = REGPACK();
+    r.r_ax = ax;
+    r.r_bx = bx;
+    r.r_cx = cx;
+    sim::raise(HOST_VECTOR, r);
+    return r;
+}
+
+void DriverHost::set_receive_mode(int16_t mode)
+{
+    call(0x0300, 0, (uint16_t)mode);
+}
+
+uint16_t DriverHost::start_receiving(uint16_t rate)
+{
+    REGPACK r = call(0x0100, rate);
+    get_entry_ = make_far(r.r_es, r.r_di);
+    return r.r_ax;
+}
+
+uint16_t DriverHost::start_transmitting(uint16_t rate)
+{
+    REGPACK r = call(0x0200, rate);
+    put_entry_ = make_far(r.r_es, r.r_di);
+    return r.r_bx;
+}
+
+bool DriverHost::get_value(uint8_t *value)
+{
+    REGPACK r = REGPACK();
+    sim::far_call(get_entry_, r);
+    if ((r.r_ax >> 8) == 0)
+        return false;
+    *value = (uint8_t)r.r_ax;
+    return true;
+}
+
+bool DriverHost::put_value(uint8_t value)
+{
+    REGPACK r = REGPACK();
+    r.r_ax = value;
+    sim::far_call(put_entry_, r);
+    return (r.r_ax >> 8) != 0;
+}
+
+void DriverHost::go_idle()
+{
+    call(0x0400);
+}
+
+void DriverHost::remove()
+{
+    call(0xFF00);
+}
+
+void DriverHost::set_input(std::function<int16_t(uint64_t)> source)
+{
+    sim::set_input(std::move(source));
+}
+
+void DriverHost::run(uint64_t samples)
+{
+    sim::run(samples);
+}
+
+uint64_t DriverHost::now() const
+{
+    return sim::now();
+}
+
+size_t DriverHost::played_count() const
+{
+    return setup_.sixteen ? sim::played16().size() : sim::played8().size();
+}
+
+std::vector<int16_t> DriverHost::played_since(size_t from) const
+{
+    std::vector<int16_t> s;
+    if (setup_.sixteen) {
+        const std::vector<int16_t> &p = sim::played16();
+        s.assign(p.begin() + (long)from, p.end());
+    } else {
+        const std::vector<uint8_t> &p = sim::played8();
+        s.reserve(p.size() - from);
+        for (size_t k = from; k < p.size(); k++)
+            s.push_back((int16_t)(((int)p[k] - 128) * 256));
+    }
+    return s;
+}
+
+bool DriverHost::keyed() const
+{
+    return (sim::modem_control(KEYING_PORT) & RTS) != 0;
+}
+
+}  // namespace cli

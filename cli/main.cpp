@@ -1,0 +1,145 @@
+// kavix: the KAVIX driver on recordings.  The driver runs in the simulated
+// PC exactly as on DOS and this program is its host: receive turns a
+// recording into picture values, transmit turns values into the audio the
+// card plays.
+#include <stdio.h>
+#include <string.h>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/failure.h"
+#include "cli/verbs.h"
+
+namespace {
+
+const char RECEIVE_HELP[] =
+    "Plays a recording into the simulated card's input (mixed to mono and "
+    "resampled to 43200 Hz) while KAVIX receives, and writes the values that "
+    "GET_PIXEL hands the host.";
+
+const char TRANSMIT_HELP[] =
+    "Hands the values of a greyscale PNG (row by row) or of a raw file (one "
+    "byte a value) to KAVIX through PUT_PIXEL and writes what the simulated "
+    "card plays, mono at 43200 Hz.";
+
+const char CORRECTION_HELP[] =
+    "the driver's -c correction of the card's rate, tenths of Hz (default: "
+    "-104 for the 16-bit card, -1882 for the 8-bit one, which make the "
+    "driver's rate exactly the 43200 Hz the simulated card runs at; 0 is the "
+    "driver's own calibration for real cards)";
+
+void add_card(CLI::App *verb, int *card)
+{
+    verb->add_option("-b,--card", *card,
+                     "16: DSP 4.05 with 16-bit transfers; 8: DSP 3.02 with "
+                     "8-bit transfers")
+        ->check(CLI::IsMember({8, 16}))
+        ->capture_default_str();
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    CLI::App app("kavix: the KAVIX Sound Blaster driver on recordings, run in "
+                 "a simulated PC through its host interface.");
+    app.name("kavix");
+    app.require_subcommand(1);
+    app.footer("Run 'kavix VERB --help' for the options of a verb.");
+
+    cli::ReceiveOptions rx;
+    CLI::App *receive = app.add_subcommand("receive", RECEIVE_HELP);
+    receive->footer(
+        "Example: kavix receive picture.wav --mode fm2 --rate 1200 --line 320 "
+        "--png picture.png");
+    receive->add_option("recording", rx.input, "WAV file (or anything libsndfile reads)")
+        ->required();
+    receive->add_option("-o,--output", rx.values_out,
+                        "the values as raw bytes, one a value");
+    receive->add_option("--png", rx.png_out,
+                        "the values as a greyscale PNG, one a pixel (needs --line)");
+    receive->add_option("-l,--line", rx.line, "values per line of the picture")
+        ->check(CLI::Range(1u, (unsigned)cli::LONGEST_LINE));
+    receive->add_option("--lines", rx.lines, "keep at most this many lines")
+        ->check(CLI::Range(1u, 4000000000u));
+    receive->add_option("-m,--mode", rx.mode,
+                        "am, fm, or fm2 (FM with the second value table: "
+                        "levels 3, 7, ... 247 for the 6-bit tones 1500-2300 Hz)")
+        ->check(CLI::IsMember({"am", "fm", "fm2"}))
+        ->capture_default_str();
+    receive->add_option("-r,--rate", rx.rate, "values per second")
+        ->check(CLI::Range((unsigned)cli::RX_LOWEST_RATE,
+                           (unsigned)cli::RX_HIGHEST_RATE))
+        ->capture_default_str();
+    add_card(receive, &rx.card);
+    receive->add_option("-c,--correction", rx.correction, CORRECTION_HELP)
+        ->check(CLI::Range(-32768, 32767));
+    receive->add_option("-g,--gain", rx.gain_db,
+                        "input level in dB (0: full scale of the recording is "
+                        "full scale of the card)")
+        ->check(CLI::Range(-60.0, 60.0))
+        ->capture_default_str();
+    receive->add_flag("--marker", rx.marker,
+                      "start the values at the picture behind the start "
+                      "marker (as transmit --marker sends it)");
+
+    cli::TransmitOptions tx;
+    CLI::App *transmit = app.add_subcommand("transmit", TRANSMIT_HELP);
+    transmit->footer(
+        "Example: kavix transmit picture.png --rate 1200 -o picture.wav");
+    transmit->add_option("values", tx.input, "greyscale PNG or raw values")
+        ->required();
+    transmit->add_option("-o,--output", tx.output, "the WAV file to write")
+        ->required();
+    transmit->add_option("-m,--mode", tx.mode,
+                         "fm (values 0-63: 1500-2316 Hz) or am (a 2400 Hz "
+                         "carrier, amplitude by value)")
+        ->check(CLI::IsMember({"am", "fm"}))
+        ->capture_default_str();
+    transmit->add_option("-r,--rate", tx.rate,
+                         "values per second (AM and 8-bit FM: always 4800)")
+        ->check(CLI::Range((unsigned)cli::TX_LOWEST_RATE,
+                           (unsigned)cli::TX_HIGHEST_RATE))
+        ->capture_default_str();
+    add_card(transmit, &tx.card);
+    transmit->add_option("-c,--correction", tx.correction, CORRECTION_HELP)
+        ->check(CLI::Range(-32768, 32767));
+    transmit->add_flag("--marker", tx.marker,
+                       "send the start marker in front: 0.1 s at value 63, "
+                       "0.1 s at value 0");
+    transmit->add_flag("--scale", tx.scale,
+                       "scale pixels 0-255 to the picture values 0-63");
+
+    // CLI11 would call an unknown verb a missing one.
+    if (argc > 1 && argv[1][0] != '-' && strcmp(argv[1], "receive") != 0 &&
+        strcmp(argv[1], "transmit") != 0) {
+        fprintf(stderr, "kavix: unknown verb '%.40s' (receive or transmit; see kavix --help)\n",
+                argv[1]);
+        return 2;
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp &e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError &e) {
+        const char *verb = receive->parsed() ? " receive" : transmit->parsed() ? " transmit" : "";
+        fprintf(stderr, "kavix%s: %s\n", verb, e.what());
+        return 2;
+    }
+    rx.correction_given = receive->count("--correction") > 0;
+    tx.correction_given = transmit->count("--correction") > 0;
+    try {
+        if (receive->parsed())
+            return cli::receive(rx);
+        return cli::transmit(tx);
+    } catch (const cli::Failure &e) {
+        fprintf(stderr, "kavix %s: %s\n", receive->parsed() ? "receive" : "transmit",
+                e.what());
+        return 1;
+    } catch (const std::bad_alloc &) {
+        fprintf(stderr, "kavix: out of memory\n");
+        return 1;
+    }
+}

@@ -1,0 +1,182 @@
+// kavix_picture: the demo's and the round-trip tests' picture tool.
+//   kavix_picture test OUT.png
+//       the test picture that HOST.COM sends, drawn with pixels 0-255
+//       (value v as v * 255 / 63, which transmit --scale turns back to v)
+//   kavix_picture bars OUT.png
+//       eight wide grey bars, the round-trip tests' picture
+//   kavix_picture compare SENT.png RECEIVED.png MODE [--radius N]
+//                         [--limits MEAN LARGEST] [--mean MEAN]
+//       how far the received picture is from the one sent, in the picture
+//       values 0-63 that were sent, over all of it and over its flat parts
+//       (pixels with N alike on each side, 3 unless given).  MODE fm or am
+//       says how a received value (0-255) maps back to them.  With limits
+//       the exit code is 1 when the mean or the largest error on the flat
+//       parts exceeds them; --mean limits the mean over the whole picture,
+//       which is what shows a picture found a pixel early or late.
+// A received value maps back to the value sent as the driver's tables
+// make it: FM sends value v as 1500 + 13 v Hz and reads f as
+// 0.32 (f - 1500), so v = r / 4.16; AM sends an amplitude of v * 3000 / 7
+// (16-bit) and reads three times the mean absolute deviation of an 18-sample
+// window of the 2400 Hz carrier in 8-bit units, 3.165 v.
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "cli/failure.h"
+#include "cli/output_file.h"
+#include "cli/png_io.h"
+#include "cli/test_picture.h"
+
+namespace {
+
+uint8_t sent_value(uint8_t pixel)
+{
+    return (uint8_t)((pixel * 63 + 127) / 255);  // as transmit --scale
+}
+
+int draw_test(const std::string &path)
+{
+    cli::GreyPicture p;
+    p.width = TEST_PICTURE_WIDTH;
+    p.height = TEST_PICTURE_HEIGHT;
+    for (uint32_t y = 0; y < p.height; y++)
+        for (uint32_t x = 0; x < p.width; x++)
+            p.values.push_back(
+                (uint8_t)((test_picture_value(x, y) * 255 + 31) / 63));
+    cli::OutputFile out(path);
+    cli::write_grey_png(out.fd(), p, path);
+    out.commit();
+    return 0;
+}
+
+struct Limits {
+    uint32_t radius = 3;
+    double flat_mean = -1, flat_largest = -1;  // negative: none
+    double mean = -1;  // over the whole picture; negative: none
+};
+
+// Eight grey bars of 32 pixels, values 0, 9, ... 63, rising on even lines
+// and falling on odd ones, 16 lines: wide enough for every demodulator's
+// window at 4800 values a second.
+int draw_bars(const std::string &path)
+{
+    cli::GreyPicture p;
+    p.width = 256;
+    p.height = 16;
+    for (uint32_t y = 0; y < p.height; y++)
+        for (uint32_t x = 0; x < p.width; x++) {
+            uint32_t bar = y % 2 ? 7 - x / 32 : x / 32;
+            p.values.push_back((uint8_t)((bar * 9 * 255 + 31) / 63));
+        }
+    cli::OutputFile out(path);
+    cli::write_grey_png(out.fd(), p, path);
+    out.commit();
+    return 0;
+}
+
+int compare(const std::string &sent_path, const std::string &got_path,
+            const std::string &mode, const Limits &limits)
+{
+    if (mode != "fm" && mode != "am")
+        throw cli::Failure("mode " + mode + ": fm or am");
+    const double per_value = mode == "fm" ? 4.16 : 3.165;
+    cli::GreyPicture sent = cli::read_grey_png(sent_path, 1u << 24);
+    cli::GreyPicture got = cli::read_grey_png(got_path, 1u << 24);
+    if (sent.width != got.width)
+        throw cli::Failure(got_path + ": " + std::to_string(got.width) +
+                           " values a line, " + sent_path + " has " +
+                           std::to_string(sent.width));
+    if (got.height < sent.height)
+        throw cli::Failure(got_path + ": " + std::to_string(got.height) +
+                           " lines, fewer than the " +
+                           std::to_string(sent.height) + " sent");
+    double sum = 0, largest = 0, flat_sum = 0, flat_largest = 0;
+    uint32_t at_x = 0, at_y = 0, flat_count = 0;
+    const uint32_t w = sent.width, r = limits.radius;
+    for (uint32_t y = 0; y < sent.height; y++) {
+        for (uint32_t x = 0; x < w; x++) {
+            double v = sent_value(sent.values[(size_t)y * w + x]);
+            double e = fabs(got.values[(size_t)y * w + x] / per_value - v);
+            sum += e;
+            if (e > largest) {
+                largest = e;
+                at_x = x;
+                at_y = y;
+            }
+            // Flat: the same value for `radius` pixels on each side, so that
+            // the demodulator's window does not reach across a change.
+            bool flat = x >= r && x + r < w;
+            for (uint32_t k = x - r; flat && k <= x + r; k++)
+                flat = sent_value(sent.values[(size_t)y * w + k]) == v;
+            if (flat) {
+                flat_count++;
+                flat_sum += e;
+                flat_largest = std::max(flat_largest, e);
+            }
+        }
+    }
+    double mean = sum / ((double)w * sent.height);
+    double flat_mean = flat_count ? flat_sum / flat_count : 0;
+    printf("level error in values 0-63: mean %.2f, largest %.2f (at x %u, "
+           "line %u); on flat parts (%u of %u pixels, %u on each side "
+           "alike) mean %.2f, largest %.2f\n",
+           mean, largest, at_x, at_y, flat_count, w * sent.height, r,
+           flat_mean, flat_largest);
+    if (limits.flat_mean >= 0 &&
+        (flat_count == 0 || flat_mean > limits.flat_mean ||
+         flat_largest > limits.flat_largest)) {
+        printf("beyond the limits on flat parts: mean %.2f, largest %.2f\n",
+               limits.flat_mean, limits.flat_largest);
+        return 1;
+    }
+    if (limits.mean >= 0 && mean > limits.mean) {
+        printf("beyond the limit of the mean: %.2f\n", limits.mean);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        if (argc == 3 && strcmp(argv[1], "test") == 0)
+            return draw_test(argv[2]);
+        if (argc == 3 && strcmp(argv[1], "bars") == 0)
+            return draw_bars(argv[2]);
+        if (argc >= 5 && strcmp(argv[1], "compare") == 0) {
+            Limits limits;
+            int k = 5;
+            for (; k < argc; k++) {
+                if (strcmp(argv[k], "--radius") == 0 && k + 1 < argc) {
+                    limits.radius = (uint32_t)atoi(argv[++k]);
+                    if (limits.radius > 1000)
+                        break;
+                } else if (strcmp(argv[k], "--mean") == 0 && k + 1 < argc) {
+                    limits.mean = atof(argv[++k]);
+                } else if (strcmp(argv[k], "--limits") == 0 && k + 2 < argc) {
+                    limits.flat_mean = atof(argv[++k]);
+                    limits.flat_largest = atof(argv[++k]);
+                } else {
+                    break;
+                }
+            }
+            if (k == argc)
+                return compare(argv[2], argv[3], argv[4], limits);
+        }
+    } catch (const cli::Failure &e) {
+        fprintf(stderr, "kavix_picture: %s\n", e.what());
+        return 2;
+    }
+    fprintf(stderr,
+            "usage: kavix_picture test|bars OUT.png\n"
+            "       kavix_picture compare SENT.png RECEIVED.png fm|am "
+            "[--radius N] [--limits MEAN LARGEST] [--mean MEAN]\n");
+    return 2;
+}

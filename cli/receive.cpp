@@ -1,0 +1,176 @@
+// receive: a recording at the card's input, the driver receiving, and the
+// values that GET_PIXEL hands the host written out.
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "cli/driver_host.h"
+#include "cli/failure.h"
+#include "cli/marker.h"
+#include "cli/output_file.h"
+#include "cli/png_io.h"
+#include "cli/progress.h"
+#include "cli/recording.h"
+#include "cli/verbs.h"
+
+namespace cli {
+namespace {
+
+int16_t receive_mode(const std::string &mode)
+{
+    if (mode == "am")
+        return 0;
+    if (mode == "fm")
+        return 1;
+    return -2;  // fm2: FM with the second value table
+}
+
+// The card's input: one block of the recording at a time, placed at the
+// clock samples it is heard at.  Silence outside it.
+struct InputWindow {
+    uint64_t first = 0;
+    size_t count = 0;
+    int16_t samples[BLOCK];
+    int16_t at(uint64_t t) const
+    {
+        uint64_t k = t - first;
+        return t >= first && k < count ? samples[k] : 0;
+    }
+};
+
+void write_all(int fd, const uint8_t *bytes, size_t n, const std::string &name)
+{
+    while (n > 0) {
+        ssize_t w = write(fd, bytes, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            throw Failure(name + ": writing failed (" + strerror(errno) + ")");
+        bytes += w;
+        n -= (size_t)w;
+    }
+}
+
+void check_options(const ReceiveOptions &o)
+{
+    if (o.values_out.empty() && o.png_out.empty())
+        throw Failure("nothing to write: give -o for the values, --png for a "
+                      "picture, or both");
+    if (!o.png_out.empty() && o.line == 0)
+        throw Failure("--png needs --line, the number of values per line");
+    if (o.lines != 0 && o.line == 0)
+        throw Failure("--lines needs --line, the number of values per line");
+}
+
+}  // namespace
+
+int receive(const ReceiveOptions &o)
+{
+    check_options(o);
+    Recording recording(o.input, o.gain_db);
+    std::unique_ptr<OutputFile> values_file, png_file;
+    if (!o.values_out.empty())
+        values_file.reset(new OutputFile(o.values_out));
+    if (!o.png_out.empty())
+        png_file.reset(new OutputFile(o.png_out));
+
+    DriverSetup setup;
+    setup.sixteen = o.card == 16;
+    setup.correction = o.correction_given ? o.correction
+                                          : exact_correction(setup.sixteen);
+    DriverHost host(setup);
+    std::unique_ptr<InputWindow> input(new InputWindow);
+    InputWindow *window = input.get();
+    host.set_input([window](uint64_t t) { return window->at(t); });
+
+    host.set_receive_mode(receive_mode(o.mode));
+    uint16_t rate = host.start_receiving((uint16_t)o.rate);
+    if (rate != o.rate)
+        throw Failure("the driver answered rate " + std::to_string(rate) +
+                      " to " + std::to_string(o.rate));
+
+    // The host polls GET_PIXEL after every block: a block brings at most
+    // 174 values, far fewer than the queue's 599.
+    std::vector<uint8_t> values;
+    auto fetch = [&] {
+        uint8_t v;
+        while (host.get_value(&v))
+            values.push_back(v);
+    };
+    Progress progress("receiving");
+    double heard = 0;
+    for (;;) {
+        window->first = host.now();
+        window->count = recording.read(window->samples, BLOCK);
+        if (window->count == 0)
+            break;
+        host.run(window->count);
+        fetch();
+        heard += (double)window->count / CARD_RATE;
+        progress.show(recording.done(), heard);
+    }
+    // The block in which the recording ended is completed with silence, so
+    // that its last samples are demodulated too.
+    window->count = 0;
+    host.run(BLOCK);
+    fetch();
+    progress.finish();
+    host.go_idle();
+    host.remove();
+
+    size_t first = 0;
+    if (o.marker) {
+        long start = find_picture_start(values, o.rate);
+        if (start < 0)
+            throw Failure(o.input + ": no start marker found");
+        first = (size_t)start;
+    }
+    size_t count = values.size() - first;
+    if (o.lines != 0 && (uint64_t)o.lines * o.line < count)
+        count = (size_t)o.lines * o.line;
+    if (o.line != 0 && count < o.line)
+        throw Failure(o.input + ": " + std::to_string(count) +
+                      " values received, fewer than one line of " +
+                      std::to_string(o.line));
+
+    if (values_file)
+        write_all(values_file->fd(), values.data() + first, count,
+                  o.values_out);
+    GreyPicture picture;
+    if (png_file) {
+        picture.width = o.line;
+        picture.height = (uint32_t)(count / o.line);
+        picture.values.assign(values.begin() + (long)first,
+                              values.begin() + (long)(first + (size_t)picture.width * picture.height));
+        write_grey_png(png_file->fd(), picture, o.png_out);
+    }
+    if (values_file)
+        values_file->commit();
+    if (png_file)
+        png_file->commit();
+
+    printf("received %zu values (%s, %d-bit card, %u values per second) from "
+           "%.3f s of %s",
+           count, o.mode.c_str(), o.card, o.rate, recording.seconds(),
+           o.input.c_str());
+    if (o.marker)
+        printf(", the picture starting at value %zu", first);
+    printf("\n");
+    if (values_file)
+        printf("values: %s\n", o.values_out.c_str());
+    if (png_file) {
+        printf("picture: %s, %u x %u", o.png_out.c_str(), picture.width,
+               picture.height);
+        if (count % o.line)
+            printf(" (the last %zu values, less than a line, are not in it)",
+                   count % o.line);
+        printf("\n");
+    }
+    return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,53 @@
+// A recording as the card's input hears it: any file libsndfile reads, at any
+// rate and with any number of channels, mixed to mono, resampled to the
+// card's 43200 samples per second with libsamplerate and scaled to signed
+// 16-bit samples.  Read in pieces, so that a long recording is never held
+// whole.
+#ifndef KAVIX_CLI_RECORDING_H
+#define KAVIX_CLI_RECORDING_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include <samplerate.h>
+#include <sndfile.h>
+
+namespace cli {
+
+class Recording {
+public:
+    // Throws Failure when the file is missing, empty, truncated, not audio
+    // or at a rate that cannot be resampled.  gain_db scales the input
+    // (full scale is 32767 at 0 dB).
+    Recording(const std::string &path, double gain_db);
+    ~Recording();
+    Recording(const Recording &) = delete;
+    Recording &operator=(const Recording &) = delete;
+
+    // Up to `n` samples at 43200 Hz; fewer only at the end, 0 after it.
+    size_t read(int16_t *out, size_t n);
+
+    int file_rate() const { return info_.samplerate; }
+    int channels() const { return info_.channels; }
+    double seconds() const;  // the recording's length
+    double done() const;     // the share of the file read so far, 0..1
+
+private:
+    size_t fill_mono();  // next piece of the file, mixed to mono
+    std::string path_;
+    SF_INFO info_;
+    SNDFILE *file_ = nullptr;
+    SRC_STATE *resampler_ = nullptr;
+    double ratio_ = 1;
+    float scale_ = 32767;
+    std::vector<float> frames_, mono_, resampled_;
+    size_t mono_used_ = 0, mono_count_ = 0;
+    int64_t frames_read_ = 0;
+    bool file_ended_ = false, flushed_ = false;
+};
+
+}  // namespace cli
+
+#endif

@@ -1,0 +1,76 @@
+#!/bin/sh
+# Transmit, then receive, through the command: eight grey bars (kavix_picture
+# bars) sent behind the start marker in FM and AM with both card widths and
+# received the same way come back within a tolerance per demodulator, in
+# the picture values 0-63 sent, on the bars' flat parts (8 pixels alike on
+# each side, beyond the reach of every demodulator window at 4800 values a
+# second).
+# Usage: roundtrip.sh KAVIX KAVIX_PICTURE WORK_DIR
+set -eu
+kavix=$1
+picture=$2
+work=$3
+. "$(dirname "$0")/lib.sh"
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+"$picture" bars bars.png
+# mode card rate mean largest.  The limits are what was measured, with
+# room for the arithmetic that makes it:
+#  - zero-crossing FM measured mean 0.65, largest 1.70: the tones are whole
+#    multiples of 12 Hz (up to 0.9 of a value below 1500 + 13 v) and the
+#    reading is within 3 Hz;
+#  - quadrature FM measured mean 4.27, largest 5.86 (at 1200 values a
+#    second 4.27 and 5.62): at the modulator's full amplitude of 30000 this
+#    demodulator reads 2 to 4 % high, 4.6 to 7.1 values over 1500-2316 Hz;
+#  - AM measured mean 0.18 (16-bit) and 0.46 (8-bit), largest 0.31 and
+#    0.76: the 8-bit card rounds the carrier to whole steps.
+while read -r mode card rate mean largest; do
+  [ -n "$mode" ] || continue
+  what="$mode, $card-bit card, $rate values a second"
+  # Standard error is no terminal here: no progress bar, nothing at all.
+  if "$kavix" transmit bars.png --scale --marker -m "$mode" -b "$card" -r "$rate" -o sent.wav > tx.txt 2> err.txt &&
+     "$kavix" receive sent.wav --marker -m "$mode" -b "$card" -r "$rate" --line 256 --lines 16 --png got.png > rx.txt 2>> err.txt &&
+     [ ! -s err.txt ] &&
+     "$picture" compare bars.png got.png "$mode" --radius 8 --limits "$mean" "$largest" > cmp.txt; then
+    ok "$what: $(cat cmp.txt)"
+  else
+    bad "$what: $(cat tx.txt rx.txt err.txt cmp.txt 2>/dev/null | tr '\n' ' ')"
+  fi
+done <<TABLE
+fm 8 4800 1.0 2.5
+fm 16 4800 5.0 7.5
+fm 16 1200 5.0 7.5
+am 8 4800 0.75 1.5
+am 16 4800 0.75 1.5
+TABLE
+
+# Where the picture starts: the test picture (kavix_picture test, with
+# chequerboard and stripes) sent at 1200 values a second and read by the
+# zero-crossing demodulator.  Its mean error over the whole picture was
+# 5.3 to 5.6 with the picture found where it starts, whichever of the two
+# neighbouring value phases the receiver ends up in (1.9 in DOSBox's
+# capture), and 11 with the picture taken one value early or late: the
+# limit of 8 tells the two apart.  Flat parts as in the bars' case.
+"$picture" test test.png
+what="test picture, FM 16-bit card at 1200 a second, read with zero crossings"
+if "$kavix" transmit test.png --scale --marker -b 16 -r 1200 -o test.wav > tx.txt &&
+   "$kavix" receive test.wav --marker -b 8 -r 1200 --line 128 --lines 96 --png test-got.png > rx.txt &&
+   "$picture" compare test.png test-got.png fm --limits 1.0 2.5 --mean 8 > cmp.txt; then
+  ok "$what: $(cat cmp.txt)"
+else
+  bad "$what: $(cat tx.txt rx.txt cmp.txt 2>/dev/null | tr '\n' ' ')"
+fi
+
+# On a terminal (script(1) gives the command one) the progress bar is drawn
+# on standard error and cleared before the report, which starts a line.
+if command -v script > /dev/null 2>&1; then
+  script -qec "'$kavix' receive sent.wav -m am -b 16 --line 256 --png tty.png" tty.log > /dev/null 2>&1 || true
+  if tr '\r' '\n' < tty.log | grep -q '^receiving \[' &&
+     tr '\r' '\n' < tty.log | grep -q "^$(printf '\033')\[Kreceived [0-9]* values"; then
+    ok "on a terminal: progress bar, then the report on a line of its own"
+  else
+    bad "on a terminal: $(tr '\r' '\n' < tty.log | cat -v | head -5)"
+  fi
+fi
+finish

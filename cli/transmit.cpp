@@ -1,0 +1,129 @@
+// transmit: values handed to the driver through PUT_PIXEL as fast as it
+// takes them, and what the card played written as a WAV file.
+#include <stdio.h>
+
+#include <vector>
+
+#include "cli/driver_host.h"
+#include "cli/failure.h"
+#include "cli/marker.h"
+#include "cli/output_file.h"
+#include "cli/picture_input.h"
+#include "cli/progress.h"
+#include "cli/verbs.h"
+#include "cli/wav_writer.h"
+
+namespace cli {
+namespace {
+
+enum {
+    QUEUE_HOLDS = 599,  // values queued when PUT_PIXEL reports it full
+    // After the last value the host goes on feeding this one: AM sends
+    // nothing while 300 or fewer values are queued and 16-bit FM replays
+    // its last block while the queue is empty, so the queue must not run
+    // low before the picture has gone out.  AM: silence, FM: 1500 Hz.
+    TAIL_VALUE = 0,
+};
+
+// When the keying line changed, in samples of the output.
+struct KeyingLog {
+    bool state = false;
+    std::vector<std::pair<bool, uint64_t>> changes;
+    void look(const DriverHost &host, uint64_t first_sample)
+    {
+        bool k = host.keyed();
+        if (k != state)
+            changes.push_back({k, host.now() - first_sample});
+        state = k;
+    }
+};
+
+void check_options(const TransmitOptions &o)
+{
+    bool fixed_pace = o.mode == "am" || o.card == 8;
+    if (fixed_pace && o.rate != FIXED_TX_RATE)
+        throw Failure("AM and 8-bit FM transmit at 4800 values per second; "
+                      "--rate " + std::to_string(o.rate) +
+                      " is only possible with FM on the 16-bit card");
+}
+
+}  // namespace
+
+int transmit(const TransmitOptions &o)
+{
+    check_options(o);
+    PictureInput in = read_values(o.input, MOST_TX_VALUES);
+    std::vector<uint8_t> values;
+    if (o.marker)
+        values = start_marker(o.rate);
+    for (uint8_t v : in.values)
+        values.push_back(o.scale ? (uint8_t)((v * 63 + 127) / 255) : v);
+    OutputFile out(o.output);
+
+    DriverSetup setup;
+    setup.sixteen = o.card == 16;
+    setup.correction = o.correction_given ? o.correction
+                                          : exact_correction(setup.sixteen);
+    setup.am_transmit = o.mode == "am";
+    DriverHost host(setup);
+
+    size_t played_before = host.played_count();
+    uint16_t rate = host.start_transmitting((uint16_t)o.rate);
+    if (rate != o.rate)
+        throw Failure("the driver answered rate " + std::to_string(rate) +
+                      " to " + std::to_string(o.rate));
+    // Output sample 0 is the first the card played after the start.
+    uint64_t first_sample =
+        host.now() - (host.played_count() - played_before);
+    KeyingLog keying;
+    keying.look(host, first_sample);
+
+    // Fill the queue until PUT_PIXEL refuses a value; the queue then holds
+    // 599, so the driver has taken all that were accepted but those.
+    const size_t total = values.size();
+    size_t accepted = 0;
+    Progress progress("transmitting");
+    for (;;) {
+        while (host.put_value(accepted < total ? values[accepted] : (uint8_t)TAIL_VALUE))
+            accepted++;
+        size_t taken = accepted > QUEUE_HOLDS ? accepted - QUEUE_HOLDS : 0;
+        if (taken >= total)
+            break;
+        host.run(BLOCK);
+        keying.look(host, first_sample);
+        progress.show((double)taken / total,
+                      (double)(host.now() - first_sample) / CARD_RATE);
+    }
+    progress.finish();
+    // The last value went into the block just refilled; it plays after the
+    // block playing now.
+    host.run(2 * BLOCK);
+    keying.look(host, first_sample);
+    host.go_idle();
+    keying.look(host, first_sample);
+    std::vector<int16_t> samples = host.played_since(played_before);
+    host.remove();
+
+    write_card_wav(out.fd(), samples, setup.sixteen, o.output);
+    out.commit();
+
+    double seconds = (double)samples.size() / CARD_RATE;
+    printf("transmitted %zu values (%s, %d-bit card, %u values per second",
+           total, o.mode.c_str(), o.card, o.rate);
+    if (o.marker)
+        printf(", %zu of them the start marker", total - in.values.size());
+    if (in.width)
+        printf(", a %u x %u picture", in.width, in.height);
+    printf(") into %s: %.3f s at 43200 samples per second\n", o.output.c_str(),
+           seconds);
+    printf("keying line:");
+    for (auto &c : keying.changes)
+        printf(" %s at %.3f s", c.first ? "on" : "off",
+               (double)c.second / CARD_RATE);
+    if (keying.changes.empty())
+        printf(" never on");
+    printf("\n");
+    return 0;
+}
+
+}  // namespace cli
