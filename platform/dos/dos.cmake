@@ -24,6 +24,9 @@ list(APPEND DOS_DRIVER_SOURCES platform/dos/txfill.S platform/dos/amvalue.S
   platform/dos/fm8scan.S platform/dos/qfmvalues.S)
 file(GLOB DOS_HEADERS CONFIGURE_DEPENDS
   core/*.h config/*.h sb/*.h dsp/*.h platform/*.h platform/dos/*.h)
+# HOST.COM draws the demo's test picture with the Linux command's definitions.
+list(APPEND DOS_HEADERS ${CMAKE_SOURCE_DIR}/cli/marker_format.h
+  ${CMAKE_SOURCE_DIR}/cli/test_picture.h)
 
 # dos_program(NAME OUTPUT sources...): OUTPUT built from the sources, part of
 # the default build.
