@@ -42,6 +42,7 @@ irq_sp:     .space 4
 irq_ss:     .space 2
 irq_ds:     .space 2
 irq_eax:    .space 4
+far_function: .space 4      // the C++ function of the far entry being served
     .balign 16
     .globl kavix_irq_stack
 kavix_irq_stack:
@@ -74,8 +75,13 @@ irq_stack_top:
 .endm
 
 // The caller's registers into the pack host_regs (still in the registers
-// after enter_driver; its DS and AX come from the save area).
+// after enter_driver; its DS and AX come from the save area).  One copy,
+// called by the host's entries.
 .macro fill_regs
+    call fill_host_regs
+.endm
+
+fill_host_regs:
     movw %bx, host_regs+R_BX
     movw %cx, host_regs+R_CX
     movw %dx, host_regs+R_DX
@@ -92,7 +98,7 @@ irq_stack_top:
     movw %ds, %ax
     movw %ax, %es
     cld
-.endm
+    retw
 
 // Back to the caller's registers (all 32 bits) before the returned ones are
 // put in; DS stays the driver's until leave_driver.
@@ -132,23 +138,29 @@ kavix_entry_mainproc:
     iret
 
 // The far entries: everything but AX and the flags kept; left by a far
-// return.  The interrupt flag stays as the caller had it.
+// return.  The interrupt flag stays as the caller had it.  Each records the
+// function it stands for and goes on in the one body they share (host calls
+// never nest, so one record serves).
 .macro far_entry name, function
     .globl \name
 \name:
+    movl $\function, %cs:far_function
+    jmp far_body
+.endm
+
+    far_entry kavix_entry_get_pixel, _Z9GET_PIXELP7REGPACK
+    far_entry kavix_entry_put_pixel, _Z9PUT_PIXELP7REGPACK
+
+far_body:
     enter_driver host, __stack_top
     fill_regs
     pushl $host_regs
-    calll \function
+    calll *far_function
     addl $4, %esp
     restore_all
     movw host_regs+R_AX, %ax
     leave_driver host
     lret
-.endm
-
-    far_entry kavix_entry_get_pixel, _Z9GET_PIXELP7REGPACK
-    far_entry kavix_entry_put_pixel, _Z9PUT_PIXELP7REGPACK
 
 // The card's hardware interrupt: every register of the interrupted program
 // kept at full width (the hooks use 32-bit arithmetic); interrupts stay
