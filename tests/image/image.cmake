@@ -18,6 +18,12 @@ target_link_libraries(kavix_icount ${UNICORN_LIBRARY})
 target_compile_definitions(kavix_icount PRIVATE
   KAVIX_BUILD_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(kavix_icount dos_KAVIX)
-# A plain run, so that the counter keeps working; limits are not checked here.
-add_test(NAME image_icount COMMAND kavix_icount)
+# The driver's instruction budgets per sample at 4800 values per second,
+# what a 386-class machine needs (README.md, Speed).  Instruction counts are
+# exact, not timings: a change that costs instructions in a hook fails here.
+add_test(NAME image_icount COMMAND kavix_icount
+  --max demodqfm16=105 --max demodqfm16-table2=105
+  --max demodfm8=45 --max demodfm8-table2=45
+  --max demodam16=22 --max demodam8=20
+  --max modam16=17 --max modam8=17 --max modfm16=17 --max modfm8=17)
 set_tests_properties(image_icount PROPERTIES TIMEOUT 120)
