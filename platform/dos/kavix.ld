@@ -80,6 +80,10 @@ SECTIONS
     __startup_stack =
         __overlay_end - __startup_end >= STARTUP_STACK_BYTES && SIZEOF(.startup) > 0
         ? __overlay_end : __stack_top;
+    /* The lowest address the start-up's stack may reach (for the counter's
+       measure of its depth). */
+    __startup_stack_bottom = __startup_stack == __overlay_end
+        ? __startup_end : __host_stack_bottom;
 
     /DISCARD/ : {
         *(.comment) *(.note*) *(.eh_frame*) *(.gcc_except_table*)
