@@ -20,7 +20,9 @@ void demodsample_am16(void);
 void demodsample_fm8(void);
 void demodsample_qfm16(void);
 
-uint8_t getvalue(int16_t f);  // frequency in Hz to value; follows rxmode
+// Frequency in Hz to value; follows rxmode.  The DOS build has it in
+// assembly (platform/dos/getvalue.S) instead of getvalue.cpp.
+extern "C" uint8_t getvalue(int16_t f);
 
 // The frequencies behind demodsample_fm8 and demodsample_qfm16, in Hz, at
 // currentloc of the current block (the value is getvalue of them).

@@ -29,7 +29,7 @@
 #define R_ES 16
 #define R_FLAGS 18
 
-#define IRQ_STACK_BYTES 256  // about twice the deepest use measured (README.md)
+#define IRQ_STACK_BYTES 192  // the deepest use measured and two fifths more (README.md)
 
     .section .bss.kavix_entries,"aw",@nobits
     .balign 4

@@ -18,7 +18,6 @@
 #define AVERAGE 50
 #define SLIDE_LIMIT 25          // steps up to this many entries slide the sum
 #define FAST_STEP_LIMIT (32767 - RX_BLOCK - 1)
-#define SECOND_TABLE -2         // rxmode of the second value table
 
 // Locals, from ESP.
 #define DATA 0                  // datarate10
@@ -94,47 +93,12 @@ fresh:
     addl $2, %eax
     loop 2b
 
-hz: // Hz = sum * 14 >> 10; the value by the table rxmode chooses, into AL.
+hz: // Hz = sum * 14 >> 10, and the value of that frequency into AL.
     imull $14, %edi, %eax
     sarl $10, %eax
-    cmpw $SECOND_TABLE, rxmode
-    je second
-    movl %eax, %edx
-    xorl %eax, %eax
-    cmpw $1500, %dx
-    jl put
-    movb $255, %al
-    cmpw $2300, %dx
-    jge put
-    leal -12000(,%edx,8), %eax      // 0 ... 6399: / 25 as * 5243 >> 17
-    imull $5243, %eax, %eax
-    shrl $17, %eax
-    jmp put
-second:
-    movl %eax, %edx
-    cmpw $1500, %dx                 // the picture band first: the common case
-    jle 4f
-    movb $255, %al
-    cmpw $2300, %dx
-    jge put
-    subl $1500, %edx                // 1 ... 799: / 13 as * 5042 >> 16
-    imull $5042, %edx, %eax
-    shrl $16, %eax
-    leal 3(,%eax,4), %eax
-    jmp put
-4:  movb $3, %al
-    cmpw $1050, %dx
-    jle put
-    movb $2, %al
-    cmpw $1150, %dx
-    jle put
-    movb $0, %al
-    cmpw $1250, %dx
-    jle put
-    movb $1, %al
-    cmpw $1350, %dx
-    jle put
-    movb $3, %al
+    pushl %eax
+    calll getvalue
+    addl $4, %esp
 
 put: // Queued unless the queue is full.
     movb %al, VALUE(%esp)
