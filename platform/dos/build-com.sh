@@ -19,7 +19,7 @@ pids=""
 for f in "$@"; do
   o="$work/$(echo "$f" | tr / _).o"
   case "$f" in
-    *.S) gcc -m16 -c "$src/$f" -o "$o" & ;;
+    *.S) gcc -m16 -I"$src" -c "$src/$f" -o "$o" & ;;
     *) g++ $CXXFLAGS -c "$src/$f" -o "$o" & ;;
   esac
   pids="$pids $!"

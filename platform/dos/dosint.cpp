@@ -3,6 +3,23 @@
 // are not examined by the driver.
 #include "platform/dos/dos.h"
 
+#include <stddef.h>
+
+#include "platform/dos/regpack.h"
+
+// The assembly's view of the register pack must be the structure's.
+static_assert(offsetof(REGPACK, r_ax) == R_AX, "REGPACK layout");
+static_assert(offsetof(REGPACK, r_bx) == R_BX, "REGPACK layout");
+static_assert(offsetof(REGPACK, r_cx) == R_CX, "REGPACK layout");
+static_assert(offsetof(REGPACK, r_dx) == R_DX, "REGPACK layout");
+static_assert(offsetof(REGPACK, r_bp) == R_BP, "REGPACK layout");
+static_assert(offsetof(REGPACK, r_si) == R_SI, "REGPACK layout");
+static_assert(offsetof(REGPACK, r_di) == R_DI, "REGPACK layout");
+static_assert(offsetof(REGPACK, r_ds) == R_DS, "REGPACK layout");
+static_assert(offsetof(REGPACK, r_es) == R_ES, "REGPACK layout");
+static_assert(offsetof(REGPACK, r_flags) == R_FLAGS, "REGPACK layout");
+static_assert(sizeof(REGPACK) == R_SIZE, "REGPACK layout");
+
 farptr getvect(uint8_t vector)
 {
     uint16_t seg, off;

@@ -17,17 +17,7 @@
 //   _Z10inthandlerv         inthandler()
     .code16
 
-// REGPACK layout (platform/platform.h)
-#define R_AX 0
-#define R_BX 2
-#define R_CX 4
-#define R_DX 6
-#define R_BP 8
-#define R_SI 10
-#define R_DI 12
-#define R_DS 14
-#define R_ES 16
-#define R_FLAGS 18
+#include "platform/dos/regpack.h"
 
 #define IRQ_STACK_BYTES 192  // the deepest use measured and two fifths more (README.md)
 
@@ -37,7 +27,7 @@ host_sp:    .space 4        // the caller's SS:ESP, in the order LSS reads
 host_ss:    .space 2
 host_ds:    .space 2
 host_eax:   .space 4
-host_regs:  .space 20
+host_regs:  .space R_SIZE
 irq_sp:     .space 4
 irq_ss:     .space 2
 irq_ds:     .space 2

@@ -5,6 +5,7 @@
 // registers, the flags included, back into the pack.  The caller's flags go
 // in as they are.  Restores everything the compiled code relies on: EBX,
 // ESI, EDI, EBP, DS, ES, FS, GS and a clear direction flag.
+#include "platform/dos/regpack.h"
     .code16
     .section .bss.kavix_raise,"aw",@nobits
     .balign 4
@@ -30,23 +31,23 @@ kavix_raise:
     movl 16(%ebp), %ecx         // as_interrupt
     movl 12(%ebp), %esi         // the pack
     pushl %esi
-    movw 2(%si), %bx
-    movw 6(%si), %dx
-    movw 8(%si), %bp
-    movw 12(%si), %di
-    movw 16(%si), %es
-    movw 0(%si), %ax
-    pushw 14(%si)               // DS
-    pushw 10(%si)               // SI
+    movw R_BX(%si), %bx
+    movw R_DX(%si), %dx
+    movw R_BP(%si), %bp
+    movw R_DI(%si), %di
+    movw R_ES(%si), %es
+    movw R_AX(%si), %ax
+    pushw R_DS(%si)               // DS
+    pushw R_SI(%si)               // SI
     jcxz 1f                     // CX is loaded after the test
-    movw 4(%si), %cx
+    movw R_CX(%si), %cx
     popw %si
     popw %ds
     pushfw
     cli
     lcallw *%cs:target          // IRET pops the flags pushed above
     jmp 2f
-1:  movw 4(%si), %cx
+1:  movw R_CX(%si), %cx
     popw %si
     popw %ds
     lcallw *%cs:target
@@ -57,19 +58,19 @@ kavix_raise:
     movw %cs, %si
     movw %si, %ds
     popl %esi
-    movw %ax, 0(%si)
-    movw %bx, 2(%si)
-    movw %cx, 4(%si)
-    movw %dx, 6(%si)
-    movw %bp, 8(%si)
-    movw %di, 12(%si)
-    movw %es, 16(%si)
+    movw %ax, R_AX(%si)
+    movw %bx, R_BX(%si)
+    movw %cx, R_CX(%si)
+    movw %dx, R_DX(%si)
+    movw %bp, R_BP(%si)
+    movw %di, R_DI(%si)
+    movw %es, R_ES(%si)
     movw out_si, %ax
-    movw %ax, 10(%si)
+    movw %ax, R_SI(%si)
     movw out_ds, %ax
-    movw %ax, 14(%si)
+    movw %ax, R_DS(%si)
     movw out_flags, %ax
-    movw %ax, 18(%si)
+    movw %ax, R_FLAGS(%si)
     popw %gs
     popw %fs
     popw %es
