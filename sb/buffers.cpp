@@ -40,11 +40,6 @@ void set_blocklength(uint16_t n)
     bufferlength = (uint16_t)(2 * n);
 }
 
-uint32_t getlinearaddr(farptr p)
-{
-    return far_linear(p);
-}
-
 // A region of 2 blocks behind a prefix of c samples, possibly moved beyond a
 // page boundary by its own length: at most 2 * (2 * blocklength + c) samples
 // of `width` bytes must fit the storage.
@@ -74,14 +69,14 @@ void get_buffers(int16_t c8, int16_t c16)
         return;
     }
     farptr storage = far_from_near(mem_8);
-    uint32_t linear = getlinearaddr(storage);
+    uint32_t linear = far_linear(storage);
 
     uint16_t start8 = region_start(linear % DMA_PAGE, c8);
     buf_8 = far_add(storage, start8);
     cyclist8length = c8;
     blockptr_8[0] = buf_8;
     blockptr_8[1] = far_add(buf_8, blocklength);
-    buffer8_addr = getlinearaddr(buf_8);
+    buffer8_addr = far_linear(buf_8);
     buffer8_page = (uint16_t)(buffer8_addr / DMA_PAGE);
     buffer8_ofs = (uint16_t)(buffer8_addr % DMA_PAGE);
     // The history in front of block 0 too: the first block of a session
@@ -97,7 +92,7 @@ void get_buffers(int16_t c8, int16_t c16)
         cyclist16length = c16;
         blockptr_16[0] = buf_16;
         blockptr_16[1] = far_add(buf_16, (uint16_t)(2 * blocklength));
-        buffer16_addr = getlinearaddr(buf_16);
+        buffer16_addr = far_linear(buf_16);
         buffer16_page = (uint16_t)(buffer16_addr / DMA_PAGE);
         buffer16_ofs = (uint16_t)((buffer16_addr / 2) % DMA_PAGE);
         far_memset(far_add(words, (uint16_t)(2 * (first - c16))), 0,

@@ -46,7 +46,6 @@ extern hookptr volatile handler_8;
 extern hookptr volatile handler_16;
 
 void set_blocklength(uint16_t n);
-uint32_t getlinearaddr(farptr p);
 void get_buffers(int16_t c8, int16_t c16);
 void free_buffers(void);
 void install_handler_8(hookptr hook);

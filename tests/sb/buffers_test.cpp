@@ -37,24 +37,24 @@ TEST_P(Placement, KeepsTheRegionInsideOnePageBehindItsPrefix)
 
     uint32_t buf, bytes_per_sample = c.sixteen ? 2 : 1;
     if (c.sixteen) {
-        buf = getlinearaddr(buf_16);
+        buf = far_linear(buf_16);
         EXPECT_EQ(buffer16_addr, c.buf);
         EXPECT_EQ(buffer16_page, c.page);
         EXPECT_EQ(buffer16_ofs, c.ofs);
         EXPECT_EQ(cyclist16length, 80);
-        EXPECT_EQ(getlinearaddr(blockptr_16[0]), c.buf);
-        EXPECT_EQ(getlinearaddr(blockptr_16[1]), c.buf + 3000);
+        EXPECT_EQ(far_linear(blockptr_16[0]), c.buf);
+        EXPECT_EQ(far_linear(blockptr_16[1]), c.buf + 3000);
         // The word address and the page name the region's first sample.
         EXPECT_EQ(((uint32_t)(c.page & 0xFE) << 16) + 2u * c.ofs, c.buf);
         EXPECT_EQ((c.buf / 2) / 65536, (c.buf / 2 + 2999) / 65536);
     } else {
-        buf = getlinearaddr(buf_8);
+        buf = far_linear(buf_8);
         EXPECT_EQ(buffer8_addr, c.buf);
         EXPECT_EQ(buffer8_page, c.page);
         EXPECT_EQ(buffer8_ofs, c.ofs);
         EXPECT_EQ(cyclist8length, 80);
-        EXPECT_EQ(getlinearaddr(blockptr_8[0]), c.buf);
-        EXPECT_EQ(getlinearaddr(blockptr_8[1]), c.buf + 1500);
+        EXPECT_EQ(far_linear(blockptr_8[0]), c.buf);
+        EXPECT_EQ(far_linear(blockptr_8[1]), c.buf + 1500);
         EXPECT_EQ(((uint32_t)c.page << 16) + c.ofs, c.buf);
         EXPECT_EQ(c.buf / 65536, (c.buf + 2999) / 65536);
     }
