@@ -30,7 +30,7 @@ uint8_t dequeueb(void)
 {
     int16_t t = tail;
     if (head == t)
-        return 63;
+        return QUEUE_EMPTY_VALUE;
     uint8_t v = aqueue[t];
     tail = successor(t);
     return v;

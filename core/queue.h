@@ -8,14 +8,17 @@
 
 #include "platform/platform.h"
 
-enum { QUEUE_SLOTS = 600 };  // one slot stays free: at most 599 values
+enum {
+    QUEUE_SLOTS = 600,  // one slot stays free: at most 599 values
+    QUEUE_EMPTY_VALUE = 63  // what a read of an empty queue gives
+};
 
 extern uint8_t aqueue[QUEUE_SLOTS];
 extern volatile int16_t head;  // slot the next value is written to
 extern volatile int16_t tail;  // slot the next value is read from
 
 void enqueueb(uint16_t value);  // stores the low 8 bits; dropped when full
-uint8_t dequeueb(void);         // 63 when empty
+uint8_t dequeueb(void);         // QUEUE_EMPTY_VALUE when empty
 int16_t queue_empty(void);
 int16_t queue_full(void);
 int16_t queue_items(void);
@@ -48,7 +51,7 @@ struct QueueReader {
     HOT_INLINE uint8_t take()
     {
         if (t == h)
-            return 63;
+            return QUEUE_EMPTY_VALUE;
         uint8_t v = aqueue[t];
         t = (int16_t)(t + 1);
         if (t >= QUEUE_SLOTS)

@@ -17,8 +17,6 @@ int16_t ich[QFM_ENTRIES], qch[QFM_ENTRIES];
 int16_t ichdt[QFM_ENTRIES], qchdt[QFM_ENTRIES];
 int16_t ampl[QFM_ENTRIES], freq[QFM_ENTRIES];
 
-enum { QFM_REACH = 3 };  // neighbours the derivative takes on each side
-
 void processqfm16(void)
 {
     const int16_t first = QFM_REACH;

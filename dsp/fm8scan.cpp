@@ -4,8 +4,6 @@
 #include "config/calib.h"
 #include "platform/platform.h"
 
-enum { FM_SCAN = 50, ZERO_LINE = 128 };
-
 // Where the side that q[0], q[1] and q[2] confirmed began, in hundredths of
 // a sample back from x: the line through q[3] (the last sample on the old
 // side) and q[2] meets the zero line there.

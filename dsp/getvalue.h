@@ -11,9 +11,11 @@
 #include "core/sbintr.h"
 #include "platform/platform.h"
 
+enum { SECOND_TABLE_MODE = -2 };  // rxmode of the second value table
+
 HOT_INLINE uint8_t getvalue_inline(int16_t f)
 {
-    if (rxmode != -2) {
+    if (rxmode != SECOND_TABLE_MODE) {
         if (f < 1500)
             return 0;
         if (f >= 2300)

@@ -39,6 +39,5 @@ void modfm16(void)
 // gives value 63, the 2316 Hz tone.
 void modfm8(void)
 {
-    enum { FM8_PACE = 48000 };
-    txfill_fm8((uint8_t *)far_to_near(blockptr_8[curblock_8]), FM8_PACE);
+    txfill_fm8((uint8_t *)far_to_near(blockptr_8[curblock_8]), FIXED_PACE);
 }

@@ -10,8 +10,7 @@
 
 enum {
     QFM_LEAD = 50,   // positions in front of the block
-    QFM_DELAY = 13,  // the filter's delay, matched by the in-phase channel
-    QFM_REACH = 3    // neighbours the derivative takes on each side
+    QFM_DELAY = 13   // the filter's delay, matched by the in-phase channel
 };
 
 // Everything here is 32-bit two's complement: products that may leave 32

@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+enum { QFM_REACH = 3 };  // neighbours the derivative takes on each side
+
 // x: sample 0 of the block, with the history in front of it.
 extern "C" void qfm_passes(const int16_t *x);
 

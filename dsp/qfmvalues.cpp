@@ -17,7 +17,7 @@ struct QfmWindow {
     {
         int16_t to = (int16_t)(loc + 1);
         int16_t moved = (int16_t)(to - start);
-        if (start < 0 || moved > QFM_AVERAGE / 2) {
+        if (start < 0 || moved > QFM_SLIDE_LIMIT) {
             sum = 0;
             for (int16_t i = 0; i < QFM_AVERAGE; i++)
                 sum += freq[to + i];

@@ -11,7 +11,10 @@
 
 #include "platform/platform.h"
 
-enum { QFM_AVERAGE = 50 };  // frequencies behind one value
+enum {
+    QFM_AVERAGE = 50,  // frequencies behind one value
+    QFM_SLIDE_LIMIT = QFM_AVERAGE / 2  // longer steps sum the window afresh
+};
 
 // Scaled to Hz at the nominal 43200 samples per second: the mean of the 50
 // frequencies times 700 / 1024, i.e. their sum times 14 / 1024 (exact).

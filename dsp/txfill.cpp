@@ -13,8 +13,6 @@
 #include "dsp/modulate.h"
 #include "dsp/txblock.h"
 
-enum { AM_PACE = 48000 };
-
 static HOT_INLINE uint32_t am_factor(uint8_t v)
 {
     return ((uint32_t)v * 32768u + 6u) / 7u;
@@ -25,7 +23,7 @@ static void fill_am(Sample *out, Sample silence)
 {
     const uint32_t round_up = (1u << Shift) - 1u;
     QueueReader q;
-    TxPacing pacing(AM_PACE);
+    TxPacing pacing(FIXED_PACE);
     Carrier c = load_carrier();
     CarrierStep step = carrier_step(AddPhase);
     Sample *end = out + TX_BLOCK;

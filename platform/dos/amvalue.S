@@ -7,6 +7,7 @@
 //
 // Called as the compiled code calls (32-bit argument on the stack, EBX, ESI,
 // EDI, EBP kept).
+#include "platform/dos/kernels.h"
     .code16
 
     .section .text.amvalue,"ax",@progbits
@@ -31,7 +32,7 @@ am_value8:
     .endr
     addl $6, %esi
     loop 5b
-    subl $18, %esi
+    subl $K_AM_WINDOW, %esi
     imull $3641, %edx, %ebx
     shrl $16, %ebx
     xorl %eax, %eax
@@ -46,7 +47,7 @@ am_value8:
     .endr
     addl $6, %esi
     loop 6b
-    imull $18, %ebx, %eax
+    imull $K_AM_WINDOW, %ebx, %eax
     subl %eax, %edx
     leal (%edi,%edi), %eax
     subl %edx, %eax
@@ -77,10 +78,10 @@ am_value16:
     .endr
     addl $12, %esi
     loop 5b
-    subl $36, %esi
+    subl $2 * K_AM_WINDOW, %esi
     movl %edx, %eax
     cltd
-    movl $18, %ecx
+    movl $K_AM_WINDOW, %ecx
     idivl %ecx
     movl %eax, %ebx
     xorl %ecx, %ecx
@@ -94,7 +95,7 @@ am_value16:
     .endr
     leal (%ecx,%ecx,2), %eax
     cltd
-    movl $4608, %ecx
+    movl $K_AM_WINDOW * 256, %ecx
     idivl %ecx
     cmpl $255, %eax
     jle 2f

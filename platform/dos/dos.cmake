@@ -22,7 +22,7 @@ list(REMOVE_ITEM DOS_DRIVER_SOURCES dsp/txfill.cpp dsp/amvalue.cpp dsp/fm8scan.c
   dsp/qfmvalues.cpp dsp/qfmpasses.cpp dsp/getvalue.cpp)
 list(APPEND DOS_DRIVER_SOURCES platform/dos/txfill.S platform/dos/amvalue.S
   platform/dos/fm8scan.S platform/dos/qfmvalues.S platform/dos/qfmpasses.S
-  platform/dos/getvalue.S)
+  platform/dos/getvalue.S platform/dos/kernels.cpp)
 file(GLOB DOS_HEADERS CONFIGURE_DEPENDS
   core/*.h config/*.h sb/*.h dsp/*.h platform/*.h platform/dos/*.h)
 # HOST.COM draws the demo's test picture with the Linux command's definitions.

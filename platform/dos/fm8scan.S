@@ -13,10 +13,9 @@
 // A crossing is kept as the address one below the sample that confirmed the
 // new side, q - 1 (q[3] is the last sample on the old side, q[2] the first on
 // the new one).
+#include "platform/dos/kernels.h"
     .code16
 
-#define FM_SCAN 50
-#define ZERO_LINE 128
 
     .section .text.fm8scan,"ax",@progbits
 
@@ -25,7 +24,7 @@
 // itself); any other one only while samples are left.
 .macro state name, above, below, above_event=0, below_event=0
 \name:
-    cmpb $ZERO_LINE, (%esi)
+    cmpb $K_ZERO_LINE, (%esi)
     leal -1(%esi), %esi
     ja 1f
     .if \below_event
@@ -49,7 +48,7 @@ fm8_frequency_at:
     pushl %edi
     pushl %ebx
     movl 16(%esp), %esi
-    movw $FM_SCAN, %cx
+    movw $K_FM_SCAN, %cx
     xorl %ebx, %ebx
 
     // No side confirmed yet.
@@ -132,7 +131,7 @@ crossing_fraction:
     movzbl 3(%esi), %ebx
     negl %ebx
     addl %eax, %ebx                 // a - b
-    subl $ZERO_LINE, %eax
+    subl $K_ZERO_LINE, %eax
     imull $100, %eax, %eax
     cltd
     idivl %ebx

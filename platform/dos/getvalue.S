@@ -6,16 +6,16 @@
 //   uint8_t getvalue(int16_t f);
 //
 // Called as the compiled code calls (EBX, ESI, EDI, EBP kept).
+#include "platform/dos/kernels.h"
     .code16
 
-#define SECOND_TABLE -2         // rxmode of the second value table
 
     .section .text.getvalue,"ax",@progbits
 
     .globl getvalue
 getvalue:
     movswl 4(%esp), %edx
-    cmpw $SECOND_TABLE, rxmode
+    cmpw $K_SECOND_TABLE_MODE, rxmode
     je second
     xorl %eax, %eax
     cmpw $1500, %dx

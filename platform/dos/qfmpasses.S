@@ -14,10 +14,9 @@
 //   EDI  2 j, the byte offset of entry j in every array
 //   ESI  x - 126 bytes, so that (ESI + EDI) is c = x + j - 63, the sample
 //        entry j is centred on
+#include "platform/dos/kernels.h"
     .code16
 
-#define ENTRIES 1550
-#define REACH 3
 
     .section .bss.qfmpasses,"aw",@nobits
     .balign 2
@@ -45,7 +44,7 @@ qfm_passes:
     xorl %edi, %edi
     movw $first_done, next_part
 1:  call channels
-    cmpl $2 * 2 * REACH, %edi
+    cmpl $2 * 2 * K_QFM_REACH, %edi
     jb 1b
     movw $frequency, next_part
     jmp channels
@@ -131,7 +130,7 @@ frequency:
     cltd
     idivl %ecx
     movw %ax, K(freq, 0)
-    cmpl $2 * ENTRIES, %edi
+    cmpl $2 * K_QFM_ENTRIES, %edi
     jb channels
     popl %ebx
     popl %esi

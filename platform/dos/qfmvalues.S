@@ -11,13 +11,9 @@
 //   ESI  the first of the 50 frequencies summed, 0 before the first value
 //   EDI  their sum
 //   EAX, ECX, EDX  scratch
+#include "platform/dos/kernels.h"
     .code16
 
-#define RX_BLOCK 1500
-#define QUEUE_SLOTS 600
-#define AVERAGE 50
-#define SLIDE_LIMIT 25          // steps up to this many entries slide the sum
-#define FAST_STEP_LIMIT (32767 - RX_BLOCK - 1)
 
 // Locals, from ESP.
 #define DATA 0                  // datarate10
@@ -51,7 +47,7 @@ qfm_values:
     movl %eax, WHOLE(%esp)
     movl %edx, PART(%esp)
     movl $0, QUICK(%esp)
-    cmpl $FAST_STEP_LIMIT, %eax
+    cmpl $K_RX_FAST_STEP_LIMIT, %eax
     jg 1f
     movl %ecx, QUICK(%esp)
 1:  movw head, %ax
@@ -65,19 +61,19 @@ qfm_values:
     xorl %esi, %esi
 
 value:
-    cmpw $RX_BLOCK, %bx
+    cmpw $K_RX_BLOCK, %bx
     jge finish
     // The window: freq[loc + 1] ... freq[loc + 50].
     movswl %bx, %eax
     leal freq + 2(,%eax,2), %eax
     movl %eax, %ecx
     subl %esi, %ecx                 // bytes the window moved
-    cmpl $2 * SLIDE_LIMIT, %ecx
+    cmpl $2 * K_QFM_SLIDE_LIMIT, %ecx
     ja fresh
     shrl $1, %ecx
     jz hz
 slide:
-    movswl 2 * AVERAGE(%esi), %edx  // the entry reached
+    movswl 2 * K_QFM_AVERAGE(%esi), %edx  // the entry reached
     addl %edx, %edi
     movswl (%esi), %edx             // the entry left
     subl %edx, %edi
@@ -87,7 +83,7 @@ slide:
 fresh:
     movl %eax, %esi
     xorl %edi, %edi
-    movw $AVERAGE, %cx
+    movw $K_QFM_AVERAGE, %cx
 2:  movswl (%eax), %edx
     addl %edx, %edi
     addl $2, %eax
@@ -104,7 +100,7 @@ put: // Queued unless the queue is full.
     movb %al, VALUE(%esp)
     movzwl QHEAD(%esp), %edx
     leal 1(%edx), %ecx
-    cmpw $QUEUE_SLOTS, %cx
+    cmpw $K_QUEUE_SLOTS, %cx
     jb 3f
     xorl %ecx, %ecx
 3:  cmpw QTAIL(%esp), %cx

@@ -19,16 +19,11 @@
 //   ECX  samples left for the current value (LOOP)
 //   ESI  AM: the value's factor ceil(value * 2^15 / 7); FM: the phase step
 //   EAX, EDX  scratch
+#include "platform/dos/kernels.h"
     .code16
 
-#define TX_BLOCK 1500
-#define PHASE_PER_ENTRY 10000
-#define PHASE_TURN 3600000
-#define TURN_ENTRIES_HIGH 0x1680000  // 360 entries in the high half
-#define PART_SPAN 55536              // 65536 - 10000: what a borrow adds
-#define QUEUE_SLOTS 600
-#define EMPTY_VALUE 63
-#define AM_PACE 48000
+#define TURN_ENTRIES_HIGH ((K_PHASE_TURN / K_PHASE_PER_ENTRY) << 16)  // a turn's entries, high half
+#define PART_SPAN (65536 - K_PHASE_PER_ENTRY)  // what a borrow adds to the low half
 
 // Locals, from ESP in the fill functions (2 more in the shared subroutines,
 // which they call with a 16-bit CALL).
@@ -66,13 +61,13 @@
 // The next value into EAX (63 when the queue is empty); \at is 0 in the fill
 // functions, SUB in a subroutine.
 .macro take at=0
-    movl $EMPTY_VALUE, %eax
+    movl $K_QUEUE_EMPTY_VALUE, %eax
     movzwl QTAIL + \at(%esp), %edx
     cmpw QHEAD + \at(%esp), %dx
     je 3f
     movb aqueue(%edx), %al
     incl %edx
-    cmpw $QUEUE_SLOTS, %dx
+    cmpw $K_QUEUE_SLOTS, %dx
     jb 2f
     xorl %edx, %edx
 2:  movw %dx, QTAIL + \at(%esp)
@@ -107,7 +102,7 @@
     subl \step, %ebx
     jns 1f
     addl $TURN_ENTRIES_HIGH, %ebx
-1:  cmpw $PHASE_PER_ENTRY, %bx
+1:  cmpw $K_PHASE_PER_ENTRY, %bx
     jb 2f
     subl $PART_SPAN, %ebx
 2:  movl %ebx, %eax
@@ -128,7 +123,7 @@
 
     .globl txfill_am16
 txfill_am16:
-    prologue 1, $AM_PACE
+    prologue 1, $K_FIXED_PACE
     movl AddPhase, %eax
     call split_step
     movl %eax, STEP(%esp)
@@ -153,7 +148,7 @@ am16_sample:
 
     .globl txfill_am8
 txfill_am8:
-    prologue 0, $AM_PACE
+    prologue 0, $K_FIXED_PACE
     movl AddPhase, %eax
     call split_step
     movl %eax, STEP(%esp)
@@ -216,7 +211,7 @@ fm8_sample:
 // whole and part, the carrier phase (EBX) and the accumulator (EBP).
 tx_setup:
     movl ARG_OUT + SUB(%esp), %edi
-    movl $TX_BLOCK, %eax
+    movl $K_TX_BLOCK, %eax
     movb SHIFT + SUB(%esp), %cl
     shll %cl, %eax
     addl %edi, %eax
@@ -244,7 +239,7 @@ tx_setup:
     jz 1f
     movl %ebx, QUICK + SUB(%esp)
     incl %eax
-    cmpl $TX_BLOCK, %eax
+    cmpl $K_TX_BLOCK, %eax
     ja 1f
     shll %cl, %eax
     movl END + SUB(%esp), %edx
@@ -254,7 +249,7 @@ tx_setup:
     // The carrier phase, split.
     movl txphase, %eax
     cltd
-    movl $PHASE_PER_ENTRY, %ecx
+    movl $K_PHASE_PER_ENTRY, %ecx
     idivl %ecx
     shll $16, %eax
     addw %dx, %ax
@@ -308,7 +303,7 @@ tx_finish:
     movl %ebp, txphase1
     movl %ebx, %eax
     shrl $16, %eax
-    imull $PHASE_PER_ENTRY, %eax, %eax
+    imull $K_PHASE_PER_ENTRY, %eax, %eax
     movzwl %bx, %edx
     addl %edx, %eax
     movl %eax, txphase
@@ -324,10 +319,10 @@ tx_finish:
 split_step:
     testl %eax, %eax
     jns 1f
-    addl $PHASE_TURN, %eax
+    addl $K_PHASE_TURN, %eax
 1:  pushl %ecx
     cltd
-    movl $PHASE_PER_ENTRY, %ecx
+    movl $K_PHASE_PER_ENTRY, %ecx
     idivl %ecx
     popl %ecx
     shll $16, %eax
@@ -352,7 +347,7 @@ fm_step:
     idivl %ecx
     testl %eax, %eax
     jns 3f
-    addl $PHASE_TURN / 1000, %eax
+    addl $K_PHASE_TURN / 1000, %eax
 3:  movl $10, %ecx
     cltd
     idivl %ecx                      // EAX whole entries, EDX tenths of one
