@@ -123,7 +123,7 @@ const RxHook rx_hooks[] = {
     {"demodqfm16/-2", demodqfm16, ref::demodqfm16, true, -2},
 };
 
-const int32_t rx_rates10[] = {20, 100, 3000, 12000, 40000, 48000, 50000, 65530};
+const int32_t rx_rates10[] = {10, 20, 100, 3000, 12000, 40000, 48000, 50000, 65530};
 const int16_t corrections[] = {0, 104, -1882, 32767, -32768};
 
 }  // namespace
@@ -194,7 +194,7 @@ const TxHook tx_hooks[] = {
     {"modfm8", modfm8, ref::modfm8, false},
 };
 
-const int32_t tx_rates10[] = {20, 290, 3000, 12000, 48000, 50000, 65530, 500000, 655350};
+const int32_t tx_rates10[] = {0, 20, 290, 3000, 12000, 48000, 50000, 65530, 500000, 655350};
 
 // Queue levels at the start of each block: full, just above and at the AM
 // threshold, a few values (FM runs dry mid-block), empty.
