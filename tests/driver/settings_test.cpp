@@ -60,6 +60,15 @@ TEST(CardSettings, DefaultsBlasterOptionsAndFinalRules)
         {none, {"-C0"}, {0x220, 5, 1, 255, 0, 0, 1}},
         {none, {"-C-120"}, {0x220, 5, 1, 255, 0, -120, 1}},
         {none, {"-c250"}, {0x220, 5, 1, 255, 0, 250, 1}},
+        // Beyond the setting's 16 bits the nearest limit is in effect, not
+        // whatever the low bits of the number hold.
+        {none, {"-c99999999999"}, {0x220, 5, 1, 255, 0, 32767, 1}},
+        {none, {"-c-99999999999"}, {0x220, 5, 1, 255, 0, -32768, 1}},
+        {none, {"-c65536"}, {0x220, 5, 1, 255, 0, 32767, 1}},
+        {none, {"-c32768"}, {0x220, 5, 1, 255, 0, 32767, 1}},
+        {none, {"-c32767"}, {0x220, 5, 1, 255, 0, 32767, 1}},
+        {none, {"-c-32768"}, {0x220, 5, 1, 255, 0, -32768, 1}},
+        {none, {"-c-32769"}, {0x220, 5, 1, 255, 0, -32768, 1}},
         {none, {"-K3F8"}, {0x220, 5, 1, 255, 0x3F8, 0, 1}},
         {none, {"-K0"}, {0x220, 5, 1, 255, 0, 0, 1}},
         {none, {"-kxyz"}, {0x220, 5, 1, 255, 0, 0, 1}},   // not a number

@@ -66,6 +66,11 @@ const StartCase START_CASES[] = {
      "Using 16-bit input/output.\n"
      "Successfully installed on IRQ FAh.\n",
      true, 0},
+    {"CorrectionClamped", card(sim::DSP_405), {}, {"-c99999999999"},
+     "Correction Factor is set to 32767.\n" +
+         REPORT_DEFAULTS.substr(REPORT_DEFAULTS.find('\n') + 1) +
+         INSTALLED_405,
+     true, 0},
     {"OldDsp", card(sim::DSP_302, 7), {"BLASTER=A220 I7 D1 H5"}, {},
      "Correction Factor is set to 0.\n"
      "Sound Blaster is set to: IRQ7; Port 220h; DMA Channel 1.\n"
