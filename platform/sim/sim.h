@@ -86,6 +86,9 @@ void place_storage(uint32_t linear);
 
 // Free conventional memory, in paragraphs, as MEM would count it.
 uint32_t free_paragraphs();
+// True when this linear address lies in a block of the DOS memory chain
+// that nobody owns (freed, or never given out).
+bool in_free_memory(uint32_t linear);
 
 // --- code at an address ----------------------------------------------------
 
