@@ -78,8 +78,11 @@ void checkforsbprm(void)
         txmodefm = 0;
 
     // Out of range, from either source: the absent marker among them.  A
-    // 16-bit channel above 7 simply means none is used.
-    if (SBPort > 0x600)
+    // 16-bit channel above 7 simply means none is used.  Below 200h are the
+    // system board's devices (interrupt and DMA controllers, timer,
+    // keyboard, disks), which the card's reset and command writes would
+    // reach instead of a card.
+    if (SBPort < 0x200 || SBPort > 0x600)
         SBPort = 0x220;
     if (SBIRQNumber > 15)
         SBIRQNumber = 5;

@@ -75,6 +75,13 @@ TEST(CardSettings, DefaultsBlasterOptionsAndFinalRules)
         {"A800", {}, {0x220, 5, 1, 255, 0, 0, 1}},
         {"A600", {}, {0x600, 5, 1, 255, 0, 0, 1}},
         {none, {"-P601"}, {0x220, 5, 1, 255, 0, 0, 1}},
+        // Below 200h are the system board's devices: at 1Bh the DSP's reset
+        // port would be the interrupt controller's mask register, at 1F0h
+        // the disk controller's command registers.
+        {none, {"-P1B"}, {0x220, 5, 1, 255, 0, 0, 1}},
+        {"A1F0", {}, {0x220, 5, 1, 255, 0, 0, 1}},
+        {none, {"-P1FF"}, {0x220, 5, 1, 255, 0, 0, 1}},
+        {"A200", {}, {0x200, 5, 1, 255, 0, 0, 1}},
         {"I0 D0", {}, {0x220, 0, 0, 255, 0, 0, 1}},
         {"I12", {}, {0x220, 12, 1, 255, 0, 0, 1}},
         {"I15 D7", {}, {0x220, 15, 7, 255, 0, 0, 1}},   // highest kept
