@@ -35,7 +35,7 @@ char *scanparameters(const char *option)
             *p = (char)pc_toupper((unsigned char)*p);
         bool same = true;
         for (size_t k = 0; k < n; k++) {
-            if (pc_toupper((unsigned char)option[k]) != scratch[k]) {
+            if (pc_toupper((unsigned char)option[k]) != (unsigned char)scratch[k]) {
                 same = false;  // also stops at the copy's end
                 break;
             }

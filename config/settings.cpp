@@ -25,6 +25,34 @@ static bool option_value(const char *option, int base, int16_t *value)
     return true;
 }
 
+// The correction in tenths of Hz, decimal.  A number beyond the setting's
+// 16 bits is taken as its nearest limit: the low bits of a huge number would
+// be an arbitrary correction, of either sign.
+static bool correction_value(int16_t *value)
+{
+    enum { HIGHEST = 32767, LOWEST_MAGNITUDE = 32768 };
+    const char *p = scanparameters("-C");
+    if (p == 0)
+        return false;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    bool neg = *p == '-';
+    if (*p == '-' || *p == '+')
+        p++;
+    int32_t v = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        v = v * 10 + (*p - '0');
+        if (v > LOWEST_MAGNITUDE)
+            v = LOWEST_MAGNITUDE;
+    }
+    if (neg)
+        v = -v;
+    else if (v > HIGHEST)
+        v = HIGHEST;
+    *value = (int16_t)v;
+    return true;
+}
+
 void checkforsbprm(void)
 {
     KeyingPort = 0;
@@ -34,7 +62,7 @@ void checkforsbprm(void)
     getsettings(&SBPort, &SBIRQNumber, &SBDMA, &SBHighDMA);
 
     int16_t v;
-    if (option_value("-C", 10, &v) && v != 0)
+    if (correction_value(&v) && v != 0)
         corfactor = v;
     if (option_value("-P", 16, &v) && v != 0)
         SBPort = (uint16_t)v;
@@ -50,8 +78,11 @@ void checkforsbprm(void)
         txmodefm = 0;
 
     // Out of range, from either source: the absent marker among them.  A
-    // 16-bit channel above 7 simply means none is used.
-    if (SBPort > 0x600)
+    // 16-bit channel above 7 simply means none is used.  Below 200h are the
+    // system board's devices (interrupt and DMA controllers, timer,
+    // keyboard, disks), which the card's reset and command writes would
+    // reach instead of a card.
+    if (SBPort < 0x200 || SBPort > 0x600)
         SBPort = 0x220;
     if (SBIRQNumber > 15)
         SBIRQNumber = 5;

@@ -97,6 +97,72 @@ void uninstall(void)
     pc_exit(0);
 }
 
+// Who has a vector on a PC, when not a program like this one.  The
+// processor's exceptions and the first controller's lines share 00h-0Fh, the
+// BIOS has 10h-1Fh and 40h-5Fh (its services, parameter tables, relocated
+// disk and video handlers, the clock's alarm), DOS 20h-3Fh, and the second
+// controller's lines 70h-77h.  A host interrupt there would take DOS calls,
+// BIOS services or a hardware line away from their owner.
+enum VectorOwner { NOBODY, PROCESSOR, IRQ_LINE, BIOS, DOS };
+
+static VectorOwner reserved_owner(uint8_t v)
+{
+    if (v <= 0x07)
+        return PROCESSOR;
+    if ((v >= 0x08 && v <= 0x0F) || (v >= 0x70 && v <= 0x77))
+        return IRQ_LINE;
+    if ((v >= 0x10 && v <= 0x1F) || (v >= 0x40 && v <= 0x5F))
+        return BIOS;
+    if (v >= 0x20 && v <= 0x3F)
+        return DOS;
+    return NOBODY;
+}
+
+// A vector nobody uses is null or leads to a bare IRET.  Anything else
+// belongs to a program that would lose its interrupt (a copy of this
+// driver never gets here: the search has found it first).
+static bool vector_in_use(uint8_t v)
+{
+    enum { IRET = 0xCF };
+    farptr p = getvect(v);
+    return !far_is_null(p) && far_peekb(p) != IRET && !has_signature(p);
+}
+
+// Refuses a host interrupt that is not free for us: one message naming the
+// vector, exit code 1, nothing hooked or resident.
+static void refuse_unusable_vector(void)
+{
+    char hex[33];
+    uint8_t v = oldintno;
+    VectorOwner owner = reserved_owner(v);
+    if (owner == NOBODY && !vector_in_use(v))
+        return;
+    pc_printf("Cannot install on interrupt %sh: ", pc_utoa(v, hex, 16));
+    switch (owner) {
+    case NOBODY:
+        pc_printf("another program uses it.\n");
+        break;
+    case PROCESSOR:
+        pc_printf("it belongs to the processor.\n");
+        break;
+    case BIOS:
+        pc_printf("it belongs to the BIOS.\n");
+        break;
+    case DOS:
+        pc_printf("it belongs to DOS.\n");
+        break;
+    case IRQ_LINE: {
+        int line = v <= 0x0F ? v - 0x08 : v - 0x70 + 8;
+        // A card set to line 2 raises line 9 on an AT.
+        int card = SBIRQNumber == 2 ? 9 : SBIRQNumber;
+        pc_printf("it belongs to IRQ %d%s.\n", line,
+                  line == card ? ", the Sound Blaster's" : "");
+        break;
+    }
+    }
+    pc_exit(1);
+}
+
 void install(void)
 {
     char hex[33];
@@ -113,6 +179,7 @@ void install(void)
         pc_exit(0);
     }
 
+    refuse_unusable_vector();
     oldintvec = getvect(oldintno);
     setvect(oldintno, entry_mainproc());
     printsbstatus();  // on a card failure it sets the vector back and ends

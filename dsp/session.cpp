@@ -55,16 +55,35 @@ static void keying(bool on)
     outportb(port, on ? (uint8_t)(v | KEYING_BIT) : (uint8_t)(v & ~KEYING_BIT));
 }
 
+// 1 when a function 3 came during transmission and its demodulator is
+// still to be installed.
+static int16_t rxmode_waiting = 0;
+
+// The card set up for a new session.  One that no longer answers gets no
+// buffers placed under whatever transfer and hook ran before: it is brought
+// to rest as function 4 does, the transmitter unkeyed.
+static bool card_ready(void)
+{
+    if (init_sb((int16_t)SBPort, SBIRQNumber, SBDMA, SBHighDMA, samplerate))
+        return true;
+    closesb();
+    return false;
+}
+
 uint16_t initsbforrx(uint16_t rate)
 {
-    init_sb((int16_t)SBPort, SBIRQNumber, SBDMA, SBHighDMA, samplerate);
+    bool ready = card_ready();
     set_blocklength(SESSION_BLOCK);
     reset_queue();
-    get_buffers(RX_HISTORY, RX_HISTORY);
-    if (use16bit)
-        start_input16();
-    else
-        start_input8();
+    if (ready) {
+        get_buffers(RX_HISTORY, RX_HISTORY);
+        if (use16bit)
+            start_input16();
+        else
+            start_input8();
+        if (rxmode_waiting)
+            setrxmode();
+    }
     // The demodulator is the one function 3 chose, before or after this.
     datarate10 = rate_tenths(rate);
     if (rate > RX_RATE_LIMIT) {
@@ -81,10 +100,15 @@ uint16_t initsbfortx(uint16_t rate)
     txphase = 0;
     txphase1 = 0;
     prepare_outsignal8();
-    init_sb((int16_t)SBPort, SBIRQNumber, SBDMA, SBHighDMA, samplerate);
+    bool ready = card_ready();
     set_blocklength(SESSION_BLOCK);
-    get_buffers(TX_HISTORY, TX_HISTORY);
+    if (ready)
+        get_buffers(TX_HISTORY, TX_HISTORY);
     reset_queue();
+    // First read by the hook one block from now.
+    datarate10 = at_least_minimum(rate_tenths(rate));
+    if (!ready)
+        return (uint16_t)(datarate10 / 10);
     if (use16bit) {
         install_handler_16(txmodefm ? modfm16 : modam16);
         start_output16();
@@ -92,14 +116,20 @@ uint16_t initsbfortx(uint16_t rate)
         install_handler_8(txmodefm ? modfm8 : modam8);
         start_output8();
     }
-    // First read by the hook one block from now.
-    datarate10 = at_least_minimum(rate_tenths(rate));
     keying(true);
     return (uint16_t)(datarate10 / 10);
 }
 
 void setrxmode(void)
 {
+    // The transmit blocks carry only the modulator's short history, and the
+    // queue holds the host's values for it: a demodulator would read outside
+    // the storage and fill that queue.  The mode waits for the next receive.
+    if (current8status == STATUS_OUTPUT || current16status == STATUS_OUTPUT) {
+        rxmode_waiting = 1;
+        return;
+    }
+    rxmode_waiting = 0;
     bool am = rxmode == 0 || rxmode == -1;
     if (use16bit)
         install_handler_16(am ? demodam16 : demodqfm16);

@@ -20,8 +20,6 @@ enum {
     RESET_ANSWER = 0xAA,
     RESET_TRIES = 100,
     MIXER_IRQ_STATUS = 0x82,
-    PENDING_8BIT = 0x01,
-    PENDING_16BIT = 0x02,
     CMD_OUTPUT_RATE = 0x41,
     CMD_INPUT_RATE = 0x42,
     CMD_TIME_CONSTANT = 0x40
@@ -102,16 +100,12 @@ void set_rate(uint16_t rate)
     }
 }
 
-int16_t inttype(void)
+uint8_t pending_blocks(void)
 {
-    uint8_t r = (uint8_t)read_mixer(MIXER_IRQ_STATUS);
-    bool is8 = (r & PENDING_8BIT) != 0;
-    bool is16 = (r & PENDING_16BIT) != 0;
-    if (is8 && is16)
-        return 2;
-    if (is8)
-        return 0;
-    if (is16)
-        return 1;
-    return 2;
+    // Before DSP 4.00 there is no register 82h (a DSP 2.xx card has no mixer
+    // at all and its ports float at FFh), and every transfer is 8-bit.
+    if (support16bit != 1)
+        return PENDING_8BIT;
+    return (uint8_t)(read_mixer(MIXER_IRQ_STATUS) &
+                     (PENDING_8BIT | PENDING_16BIT));
 }

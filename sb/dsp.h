@@ -30,6 +30,9 @@ int16_t read_mixer(int16_t reg);
 int16_t reset_dsp(void);  // 1 when the DSP answered the reset
 uint8_t time_constant(uint16_t rate);
 void set_rate(uint16_t rate);
-int16_t inttype(void);  // 0: 8-bit block, 1: 16-bit block, 2: neither or both
+// The block interrupts the card shows pending: bit 0 an 8-bit, bit 1 a
+// 16-bit one; both, or neither, when a glitch says so.
+enum { PENDING_8BIT = 0x01, PENDING_16BIT = 0x02 };
+uint8_t pending_blocks(void);
 
 #endif

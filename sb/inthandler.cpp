@@ -32,24 +32,44 @@ static void copy_history_16(void)
               (size_t)cyclist16length * 2);
 }
 
+// Only a running transfer has a block for its hook: before the first
+// session, or after a stop, a hook would work on regions that are not there
+// or no longer filled.  A width shown pending is acknowledged either way, so
+// that the card can raise its next block interrupt.
 void inthandler(void)
 {
-    int16_t t = inttype();
-    if (t == 0) {
-        if (current8status == STATUS_INPUT && curblock_8 == 1)
-            copy_history_8();
-        hookptr hook = handler_8;
-        if (hook)
-            hook();
-        toggleblock(&curblock_8);
+    uint8_t pending = pending_blocks();
+    bool running8 = current8status != STATUS_STOPPED;
+    bool running16 = current16status != STATUS_STOPPED;
+    if (pending == 0) {
+        // A misread of 82h or a lost request: the running width may still
+        // wait for its acknowledge, and without it the card interrupts no
+        // more.  Reading the port with nothing pending is harmless.
+        if (running8)
+            inportb(ack8port);
+        if (running16)
+            inportb(ack16port);
+    }
+    if (pending & PENDING_8BIT) {
+        if (running8) {
+            if (current8status == STATUS_INPUT && curblock_8 == 1)
+                copy_history_8();
+            hookptr hook = handler_8;
+            if (hook)
+                hook();
+            toggleblock(&curblock_8);
+        }
         inportb(ack8port);
-    } else if (t == 1) {
-        if (current16status == STATUS_INPUT && curblock_16 == 1)
-            copy_history_16();
-        hookptr hook = handler_16;
-        if (hook)
-            hook();
-        toggleblock(&curblock_16);
+    }
+    if (pending & PENDING_16BIT) {
+        if (running16) {
+            if (current16status == STATUS_INPUT && curblock_16 == 1)
+                copy_history_16();
+            hookptr hook = handler_16;
+            if (hook)
+                hook();
+            toggleblock(&curblock_16);
+        }
         inportb(ack16port);
     }
     // Both controllers, whatever the line: a non-specific end of interrupt

@@ -72,7 +72,7 @@ add_executable(kavix_tones tests/dos/tones.cpp)
 # scenarios that measure rates and capture audio depend on DOSBox keeping up
 # with real time, which it stops doing on a machine with more emulators than
 # cores.
-set(DOS_SCENARIOS messages nocard foreign cycles calib registers keep
+set(DOS_SCENARIOS messages nocard vectors foreign cycles calib registers keep
     rx_am rx_fm rx_fm2 rx_rates rx_8bit tx_fm16 tx_fm8 tx_am16 sbpro sb1)
 foreach(s ${DOS_SCENARIOS})
   add_test(NAME dosbox_${s}

@@ -154,6 +154,21 @@ uint32_t free_paragraphs()
     return total;
 }
 
+bool in_free_memory(uint32_t linear)
+{
+    machine::ensure_power();
+    for (uint16_t m = machine::FIRST_MCB;; m = machine::next(m)) {
+        if (!machine::is_mcb(m))
+            return false;
+        uint32_t first = machine::at(m) + 16;
+        uint32_t end = first + ((uint32_t)machine::size(m) << 4);
+        if (linear >= first && linear < end)
+            return machine::owner(m) == 0;
+        if (machine::kind(m) != 'M')
+            return false;
+    }
+}
+
 }  // namespace sim
 
 // DOS 49h.  A segment without a memory control block in front of it is an

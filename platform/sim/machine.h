@@ -49,6 +49,10 @@ void reset_memory();
 void ensure_power();
 const Card &card();
 const Faults &faults();
+// Counts one use of a counted fault (Faults::misread82, lost_deliveries);
+// true when it applies to this event.
+bool take_misread82();
+bool take_lost_delivery();
 void complain(const std::string &what);
 
 // --- ports (ports.cpp) -----------------------------------------------------

@@ -5,9 +5,11 @@
 // reaches the host object.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "core/sbintr.h"
 #include "core/startup.h"
+
 #include "platform/sim/machine.h"
 #include "sb/buffers.h"
 
@@ -76,8 +78,7 @@ void write_byte(uint32_t linear, uint8_t v)
 
 void reset_memory()
 {
-    for (uint32_t k = 0; k < MEMORY_BYTES; k++)
-        ram[k] = 0;
+    memset(ram, 0, MEMORY_BYTES);
 }
 
 }  // namespace machine

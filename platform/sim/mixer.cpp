@@ -1,7 +1,8 @@
 // The card's mixer: register number at base + 4, contents at base + 5.
 // Register 82h shows the pending block interrupts; 80h and 81h show the
 // card's IRQ and DMA settings as an SB16 does; the rest keep what is
-// written.
+// written.  Cards before DSP 4.00 have none of the three (they read FFh),
+// and a DSP 2.xx card has no mixer at all: its ports float at FFh.
 #include "platform/sim/card.h"
 #include "platform/sim/machine.h"
 
@@ -23,6 +24,11 @@ uint8_t irq_bits(uint8_t irq)
     return 0;
 }
 
+bool has_mixer()
+{
+    return card().version >= DSP_302;
+}
+
 }  // namespace
 
 void reset_mixer()
@@ -35,12 +41,16 @@ void reset_mixer()
 bool mixer_read(uint16_t port, uint8_t *value)
 {
     uint16_t base = card().base;
-    if (card().version == DSP_NONE || (port != base + 4 && port != base + 5))
+    if (!has_mixer() || (port != base + 4 && port != base + 5))
         return false;
+    bool sb16 = card().version >= DSP_405;
     if (port == base + 4)
         *value = index;
+    else if (!sb16 && index >= 0x80 && index <= 0x82)
+        *value = 0xFF;
     else if (index == 0x82)
-        *value = card_interrupt_status();
+        *value = take_misread82() ? faults().misread82_value
+                                  : card_interrupt_status();
     else if (index == 0x80)
         *value = irq_bits(card().irq);
     else if (index == 0x81)
@@ -54,7 +64,7 @@ bool mixer_read(uint16_t port, uint8_t *value)
 bool mixer_write(uint16_t port, uint8_t value)
 {
     uint16_t base = card().base;
-    if (card().version == DSP_NONE || (port != base + 4 && port != base + 5))
+    if (!has_mixer() || (port != base + 4 && port != base + 5))
         return false;
     if (port == base + 4)
         index = value;

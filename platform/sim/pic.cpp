@@ -72,7 +72,8 @@ void irq_line(uint8_t irq, bool level)
         irq = 9;
     Pic &p = pics[irq >> 3];
     uint8_t bit = (uint8_t)(1 << (irq & 7));
-    if (level && !(p.level & bit))
+    if (level && !(p.level & bit) &&
+        !(irq == (card().irq == 2 ? 9 : card().irq) && take_lost_delivery()))
         p.irr |= bit;
     if (!level)
         p.irr &= (uint8_t)~bit;  // a request withdrawn before it was taken

@@ -30,6 +30,22 @@ const Faults &faults()
     return the_faults;
 }
 
+bool take_misread82()
+{
+    if (the_faults.misread82 <= 0)
+        return false;
+    the_faults.misread82--;
+    return true;
+}
+
+bool take_lost_delivery()
+{
+    if (the_faults.lost_deliveries <= 0)
+        return false;
+    the_faults.lost_deliveries--;
+    return true;
+}
+
 // Each distinct complaint once: a fault that repeats every sample would
 // otherwise flood the list.
 void complain(const std::string &what)

@@ -38,6 +38,14 @@ struct Faults {
     int version_major = -1;  // >= 0: the DSP reports this version instead
     int version_minor = -1;
     bool keep_refused = false;  // DOS refuses to keep the program resident
+    // Glitches of the card's interrupt, each counted down as it happens:
+    // the next `misread82` reads of mixer register 82h give `misread82_value`
+    // instead of the pending bits, and the next `lost_deliveries` requests
+    // of the card's line never reach the interrupt controller (the line goes
+    // high, the controller misses the edge).
+    int misread82 = 0;
+    uint8_t misread82_value = 0;
+    int lost_deliveries = 0;
 };
 
 // Power on: 1 MB of zeroed memory, a vector table whose entries all lead to
@@ -78,6 +86,9 @@ void place_storage(uint32_t linear);
 
 // Free conventional memory, in paragraphs, as MEM would count it.
 uint32_t free_paragraphs();
+// True when this linear address lies in a block of the DOS memory chain
+// that nobody owns (freed, or never given out).
+bool in_free_memory(uint32_t linear);
 
 // --- code at an address ----------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The resident part of FOREIGN.COM: an interrupt entry with the same short
 // jump and signature as the driver's, whose function 0 hands out another
-// name.  Every other function returns at once.
+// name.  Every other function returns at once.  plain_entry is the handler
+// of a program that knows nothing of the signature.
     .code16
     .section .text.foreign_entry,"ax",@progbits
     .globl foreign_entry
@@ -14,6 +15,11 @@ foreign_entry:
     movw $foreign_name, %di
     movw $0x0803, %ax
 1:  iret
+
+    .globl plain_entry
+plain_entry:
+    sti
+    iret
 
     .section .bss.foreign_name,"aw",@nobits
     .globl foreign_name

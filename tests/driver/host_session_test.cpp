@@ -337,3 +337,115 @@ TEST_P(HostSession, ARateOfZeroIsRaisedToTheLowest)
     EXPECT_TRUE(sim::hardware_complaints().empty())
         << sim::hardware_complaints()[0];
 }
+
+TEST_P(HostSession, ReceiveModeDuringTransmissionWaitsForTheNextReceive)
+{
+    // The transmit blocks have only 20 samples of history in front of them,
+    // and the queue belongs to the host's values: a demodulator there would
+    // read outside the storage and fill the queue by itself.
+    const uint64_t start = sim::now();
+    sim::set_input([start](uint64_t n) {
+        return (int16_t)lrint(12000.0 * sin(2 * M_PI * 2300.0 *
+                                            (double)(n - start) / RATE));
+    });
+    REGPACK r = host::call_bx(0x02, 4800);
+    farptr put = host::es_di(r);
+    r = host::call_cx(0x03, 1);  // FM reception, chosen while transmitting
+    EXPECT_EQ(r.r_cx, 1);
+    for (int block = 0; block < 6; block++) {
+        while (host::put_pixel(put, 40).r_ax != 0x0001) {
+        }
+        sim::run(BLOCK);
+    }
+    // With nothing more put, the modulator drains the queue: 599 values
+    // last less than 4 blocks at 4800 a second.
+    sim::run(5 * BLOCK);
+    int accepted = 0;
+    while (host::put_pixel(put, 40).r_ax != 0x0001)
+        accepted++;
+    EXPECT_EQ(accepted, 599);
+    EXPECT_EQ(sim::modem_control(0x3F8) & 2, 2);
+    host::call(0x04);
+    EXPECT_EQ(sim::modem_control(0x3F8) & 2, 0);
+
+    // The next reception demodulates FM without another function 3: the
+    // 2300 Hz tone reads at the top of the scale.
+    r = host::call_bx(0x01, 4800);
+    farptr get = host::es_di(r);
+    std::vector<int> values;
+    for (int block = 0; block < 8; block++) {
+        sim::run(BLOCK);
+        for (REGPACK g; (g = host::get_pixel(get)).r_ax != 0x0001;)
+            values.push_back(g.r_ax & 0xFF);
+    }
+    ASSERT_GT(values.size(), 1000u);
+    std::vector<int> late(values.end() - 400, values.end());
+    std::nth_element(late.begin(), late.begin() + 200, late.end());
+    EXPECT_GE(late[200], 240);
+    host::call(0xFF);
+    EXPECT_TRUE(sim::hardware_complaints().empty())
+        << sim::hardware_complaints()[0];
+}
+
+namespace {
+
+struct DeadCase {
+    const char *name;
+    uint8_t function;  // 1 receive, 2 transmit
+    sim::Faults faults;
+};
+
+sim::Faults dead(int reset_aa_at, bool write_never_ready)
+{
+    sim::Faults f;
+    f.reset_aa_at = reset_aa_at;
+    f.write_never_ready = write_never_ready;
+    return f;
+}
+
+const DeadCase DEAD_CASES[] = {
+    {"ReceiveNoResetAnswer", 0x01, dead(0, false)},
+    {"TransmitNoResetAnswer", 0x02, dead(0, false)},
+    {"TransmitNeverReady", 0x02, dead(1, true)},
+};
+
+void PrintTo(const DeadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FailingStart : public ::testing::TestWithParam<DeadCase> {};
+
+}  // namespace
+
+TEST_P(FailingStart, LeavesTheCardStoppedAndStillReportsTheRate)
+{
+    const DeadCase &c = GetParam();
+    sim::power_on();
+    farptr card_vector = host::vector(CARD_VECTOR);
+    ASSERT_TRUE(host::start({"-K3F8"}, {"BLASTER=A220 I5 D1 H5 T6"}).resident);
+    // A transmission runs, keyed, when the card stops answering.
+    REGPACK r = host::call_bx(0x02, 4800);
+    farptr put = host::es_di(r);
+    sim::run(3 * BLOCK);
+    ASSERT_EQ(sim::modem_control(0x3F8) & 2, 2);
+    sim::set_faults(c.faults);
+
+    r = host::call_bx(c.function, 1200);
+    EXPECT_EQ(r.r_bx, 1200);
+    EXPECT_EQ(sim::modem_control(0x3F8) & 2, 0) << "transmitter left keyed";
+    EXPECT_TRUE(far_equal(host::vector(CARD_VECTOR), card_vector));
+    EXPECT_EQ(sim::pic_mask(0) & 0x20, 0x20);
+    size_t played = sim::played16().size();
+    sim::run(4 * BLOCK);
+    EXPECT_EQ(sim::played16().size(), played) << "transfer still running";
+    // The queue takes values and nothing drains or fills it.
+    if (c.function == 0x02)
+        EXPECT_EQ(host::put_pixel(put, 9).r_ax, 0x0109);
+    host::call(0xFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, FailingStart, ::testing::ValuesIn(DEAD_CASES),
+                         [](const ::testing::TestParamInfo<DeadCase> &p) {
+                             return std::string(p.param.name);
+                         });

@@ -41,6 +41,9 @@ TEST(ScanParameters, FindsTheFirstArgumentWithThePrefix)
         {{"-?x"}, "-?", "X"},
         {{"p220"}, "-P", "(none)"},
         {{"-P=220"}, "-P", "=220"},             // no '=' syntax
+        {{"\xE4x1"}, "\xE4X", "1"},            // bytes of 80h and above
+        {{"-\xFF\x80"}, "-\xFF", "\x80"},
+        {{"-\xFEx"}, "-\xFF", "(none)"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(scan(c.args, c.option), c.value)

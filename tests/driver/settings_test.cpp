@@ -60,12 +60,28 @@ TEST(CardSettings, DefaultsBlasterOptionsAndFinalRules)
         {none, {"-C0"}, {0x220, 5, 1, 255, 0, 0, 1}},
         {none, {"-C-120"}, {0x220, 5, 1, 255, 0, -120, 1}},
         {none, {"-c250"}, {0x220, 5, 1, 255, 0, 250, 1}},
+        // Beyond the setting's 16 bits the nearest limit is in effect, not
+        // whatever the low bits of the number hold.
+        {none, {"-c99999999999"}, {0x220, 5, 1, 255, 0, 32767, 1}},
+        {none, {"-c-99999999999"}, {0x220, 5, 1, 255, 0, -32768, 1}},
+        {none, {"-c65536"}, {0x220, 5, 1, 255, 0, 32767, 1}},
+        {none, {"-c32768"}, {0x220, 5, 1, 255, 0, 32767, 1}},
+        {none, {"-c32767"}, {0x220, 5, 1, 255, 0, 32767, 1}},
+        {none, {"-c-32768"}, {0x220, 5, 1, 255, 0, -32768, 1}},
+        {none, {"-c-32769"}, {0x220, 5, 1, 255, 0, -32768, 1}},
         {none, {"-K3F8"}, {0x220, 5, 1, 255, 0x3F8, 0, 1}},
         {none, {"-K0"}, {0x220, 5, 1, 255, 0, 0, 1}},
         {none, {"-kxyz"}, {0x220, 5, 1, 255, 0, 0, 1}},   // not a number
         {"A800", {}, {0x220, 5, 1, 255, 0, 0, 1}},
         {"A600", {}, {0x600, 5, 1, 255, 0, 0, 1}},
         {none, {"-P601"}, {0x220, 5, 1, 255, 0, 0, 1}},
+        // Below 200h are the system board's devices: at 1Bh the DSP's reset
+        // port would be the interrupt controller's mask register, at 1F0h
+        // the disk controller's command registers.
+        {none, {"-P1B"}, {0x220, 5, 1, 255, 0, 0, 1}},
+        {"A1F0", {}, {0x220, 5, 1, 255, 0, 0, 1}},
+        {none, {"-P1FF"}, {0x220, 5, 1, 255, 0, 0, 1}},
+        {"A200", {}, {0x200, 5, 1, 255, 0, 0, 1}},
         {"I0 D0", {}, {0x220, 0, 0, 255, 0, 0, 1}},
         {"I12", {}, {0x220, 12, 1, 255, 0, 0, 1}},
         {"I15 D7", {}, {0x220, 15, 7, 255, 0, 0, 1}},   // highest kept

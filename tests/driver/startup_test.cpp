@@ -66,6 +66,11 @@ const StartCase START_CASES[] = {
      "Using 16-bit input/output.\n"
      "Successfully installed on IRQ FAh.\n",
      true, 0},
+    {"CorrectionClamped", card(sim::DSP_405), {}, {"-c99999999999"},
+     "Correction Factor is set to 32767.\n" +
+         REPORT_DEFAULTS.substr(REPORT_DEFAULTS.find('\n') + 1) +
+         INSTALLED_405,
+     true, 0},
     {"OldDsp", card(sim::DSP_302, 7), {"BLASTER=A220 I7 D1 H5"}, {},
      "Correction Factor is set to 0.\n"
      "Sound Blaster is set to: IRQ7; Port 220h; DMA Channel 1.\n"
@@ -365,4 +370,129 @@ TEST(StartRefusedByDos, SevereErrorLeavesNothingHooked)
     EXPECT_TRUE(far_equal(host::vector(0xFA), host_before));
     EXPECT_TRUE(far_equal(host::vector(0x0D), card_before));
     EXPECT_TRUE(sim::pic_mask(0) & 0x20) << "card line left enabled";
+}
+
+namespace {
+
+// A host interrupt the driver must not take: the vector's owner is named,
+// the program ends with exit code 1 and leaves every vector, both
+// controllers' masks and the memory as it found them.
+struct RefusedCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string message;
+    bool keep_refused;  // DOS would not keep the program either
+};
+
+const RefusedCase REFUSED_CASES[] = {
+    {"Dos", {"-i21"}, {}, "interrupt 21h: it belongs to DOS.", false},
+    {"DosMultiplex", {"-i2f"}, {}, "interrupt 2Fh: it belongs to DOS.", false},
+    {"Timer", {"-i08"}, {}, "interrupt 8h: it belongs to IRQ 0.", false},
+    {"CardLine", {"-i0f"}, {"BLASTER=A220 I7 D1 H5"},
+     "interrupt Fh: it belongs to IRQ 7, the Sound Blaster's.", false},
+    {"VideoBios", {"-i10"}, {}, "interrupt 10h: it belongs to the BIOS.", false},
+    {"ClockAlarm", {"-i4a"}, {}, "interrupt 4Ah: it belongs to the BIOS.",
+     false},
+    {"LastOfBios", {"-i5F"}, {}, "interrupt 5Fh: it belongs to the BIOS.",
+     false},
+    {"Breakpoint", {"-i3"}, {}, "interrupt 3h: it belongs to the processor.",
+     false},
+    {"LowByteZero", {"-i100"}, {},
+     "interrupt 0h: it belongs to the processor.", false},
+    {"SlaveLine", {"-i70"}, {}, "interrupt 70h: it belongs to IRQ 8.", false},
+    // A card on line 2 raises line 9 (vector 71h); with DOS refusing to keep
+    // the program, the exit used to give 71h the driver's own entry back.
+    {"CardLineTwoKeepRefused", {"-i71", "-q2"}, {},
+     "interrupt 71h: it belongs to IRQ 9, the Sound Blaster's.", true},
+};
+
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HostVectorRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+std::vector<farptr> all_vectors()
+{
+    std::vector<farptr> v;
+    for (int k = 0; k < 256; k++)
+        v.push_back(host::vector((uint8_t)k));
+    return v;
+}
+
+void expect_untouched(const std::vector<farptr> &before, uint8_t mask0,
+                      uint8_t mask1)
+{
+    for (int k = 0; k < 256; k++)
+        EXPECT_TRUE(far_equal(host::vector((uint8_t)k), before[k]))
+            << "vector " << std::hex << k;
+    EXPECT_EQ(sim::pic_mask(0), mask0);
+    EXPECT_EQ(sim::pic_mask(1), mask1);
+    EXPECT_TRUE(sim::hardware_complaints().empty())
+        << sim::hardware_complaints()[0];
+}
+
+}  // namespace
+
+TEST_P(HostVectorRefused, OneMessageExitCodeOneNothingHooked)
+{
+    const RefusedCase &c = GetParam();
+    sim::power_on();
+    sim::Faults f;
+    f.keep_refused = c.keep_refused;
+    sim::set_faults(f);
+    std::vector<farptr> before = all_vectors();
+    uint8_t mask0 = sim::pic_mask(0), mask1 = sim::pic_mask(1);
+    sim::clear_console();
+    sim::Outcome out = host::start(c.args, c.env);
+    EXPECT_EQ(sim::console(),
+              std::string(host::BANNER) + "Cannot install on " + c.message +
+                  "\n");
+    EXPECT_FALSE(out.resident);
+    EXPECT_EQ(out.exit_code, 1);
+    expect_untouched(before, mask0, mask1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, HostVectorRefused, ::testing::ValuesIn(REFUSED_CASES),
+    [](const ::testing::TestParamInfo<RefusedCase> &p) {
+        return std::string(p.param.name);
+    });
+
+TEST(HostVectorInUse, AVectorAnotherProgramHoldsIsRefused)
+{
+    // Code with neither an IRET nor the signature at the vector's target.
+    sim::power_on();
+    farptr other = make_far(0x9300, 0x0010);
+    const uint8_t code[] = {0xFB, 0xCF};  // STI, IRET
+    int calls = 0;
+    sim::plant(other, [&calls](REGPACK &) { calls++; }, code, sizeof code);
+    host::set_vector(0x61, other);
+    std::vector<farptr> before = all_vectors();
+    uint8_t mask0 = sim::pic_mask(0), mask1 = sim::pic_mask(1);
+    sim::clear_console();
+    sim::Outcome out = host::start({"-i61"});
+    EXPECT_EQ(sim::console(), std::string(host::BANNER) +
+                                  "Cannot install on interrupt 61h: another "
+                                  "program uses it.\n");
+    EXPECT_FALSE(out.resident);
+    EXPECT_EQ(out.exit_code, 1);
+    expect_untouched(before, mask0, mask1);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(HostVectorInUse, ANullOrIretVectorIsFree)
+{
+    for (bool null_vector : {true, false}) {
+        sim::power_on();
+        if (null_vector)
+            host::set_vector(0x61, make_far(0, 0));
+        // Otherwise the vector leads to the BIOS's IRET, as at power on.
+        sim::Outcome out = host::start({"-i61"});
+        EXPECT_TRUE(out.resident) << null_vector;
+        EXPECT_TRUE(far_equal(host::vector(0x61), entry_mainproc()));
+        host::call(0xFF, host::pattern(), 0x61);
+    }
 }

@@ -242,7 +242,7 @@ TEST(Output, EightBitBlocksPlayInTheOrderTheHookWroteThemWithoutCopies)
         EXPECT_EQ(block0[-k], 0x11);
 }
 
-TEST(LateInterrupt, AfterStopStillReachesTheHookWithoutACopy)
+TEST(LateInterrupt, AfterStopIsAcknowledgedButReachesNoHook)
 {
     ASSERT_EQ(boot(sim::DSP_405, 5), 1);
     set_blocklength(BLOCK);
@@ -258,28 +258,71 @@ TEST(LateInterrupt, AfterStopStillReachesTheHookWithoutACopy)
     int16_t *block0 = (int16_t *)far_to_near(buf_16);
     for (int k = 1; k <= HISTORY; k++)
         block0[-k] = 0x2222;
+    sim::clear_port_trace();
     sim::spurious_interrupt(0x02);
 
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].block, 1);
-    EXPECT_EQ(curblock_16, 0);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(curblock_16, 1);
+    EXPECT_EQ(reads_of(ACK16), 1u);
     for (int k = 1; k <= HISTORY; k++)
         EXPECT_EQ(block0[-k], 0x2222) << k;
 }
 
+namespace {
+
+enum Running { NONE, IN8, IN16, OUT16 };
+
 struct SourceCase {
+    const char *name;
+    Running running;
     uint8_t reg82;
     int hook8, hook16;  // calls expected
+    size_t ack8, ack16;  // reads of the acknowledge ports
 };
+
+// A hook runs only for a width that is transferring; every bit shown is
+// acknowledged; with neither bit shown the running width is acknowledged,
+// so that a glitch cannot leave its next block interrupt blocked.
+const SourceCase SOURCE_CASES[] = {
+    {"Stopped8", NONE, 0x01, 0, 0, 1, 0},
+    {"Stopped16", NONE, 0x02, 0, 0, 0, 1},
+    {"StoppedBoth", NONE, 0x03, 0, 0, 1, 1},
+    {"StoppedNeither", NONE, 0x00, 0, 0, 0, 0},
+    {"Input16", IN16, 0x02, 0, 1, 0, 1},
+    {"Output16", OUT16, 0x02, 0, 1, 0, 1},
+    {"Input16Both", IN16, 0x03, 0, 1, 1, 1},
+    {"Input16Neither", IN16, 0x00, 0, 0, 0, 1},
+    {"Input16Other", IN16, 0x01, 0, 0, 1, 0},
+    {"Input8", IN8, 0x01, 1, 0, 1, 0},
+    {"Input8Both", IN8, 0x03, 1, 0, 1, 1},
+    {"Input8Neither", IN8, 0x00, 0, 0, 1, 0},
+    {"Input8HighBits", IN8, 0x05, 1, 0, 1, 0},
+    {"Input8HighBitsOther", IN8, 0x06, 0, 0, 0, 1},
+};
+
+void PrintTo(const SourceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+}  // namespace
 
 class Source : public ::testing::TestWithParam<SourceCase> {};
 
-TEST_P(Source, MixerRegister82hDecidesWhichSideIsServed)
+TEST_P(Source, MixerRegister82hAndTheTransferDecideWhatIsServed)
 {
     const SourceCase &c = GetParam();
-    ASSERT_EQ(boot(sim::DSP_405, 5), 1);
+    ASSERT_EQ(boot(sim::DSP_405, c.running == IN8 ? NO_DMA16 : 5), 1);
+    set_blocklength(BLOCK);
+    get_buffers(HISTORY, HISTORY);
     install_handler_8(count8);
     install_handler_16(count16);
+    if (c.running == IN8)
+        start_input8();
+    else if (c.running == IN16)
+        start_input16();
+    else if (c.running == OUT16)
+        start_output16();
     int eoi_master = sim::eoi_count(0), eoi_slave = sim::eoi_count(1);
     sim::clear_port_trace();
 
@@ -288,8 +331,8 @@ TEST_P(Source, MixerRegister82hDecidesWhichSideIsServed)
     EXPECT_EQ(calls_16, c.hook16);
     EXPECT_EQ(curblock_8, c.hook8);
     EXPECT_EQ(curblock_16, c.hook16);
-    EXPECT_EQ(reads_of(ACK8), (size_t)c.hook8);
-    EXPECT_EQ(reads_of(ACK16), (size_t)c.hook16);
+    EXPECT_EQ(reads_of(ACK8), c.ack8);
+    EXPECT_EQ(reads_of(ACK16), c.ack16);
     // Both controllers get their end of interrupt, slave first.
     EXPECT_EQ(sim::eoi_count(0), eoi_master + 1);
     EXPECT_EQ(sim::eoi_count(1), eoi_slave + 1);
@@ -299,15 +342,90 @@ TEST_P(Source, MixerRegister82hDecidesWhichSideIsServed)
     EXPECT_EQ(w[w.size() - 1], Write(0x20, 0x20));
 }
 
-INSTANTIATE_TEST_SUITE_P(Register, Source,
-                         ::testing::Values(SourceCase{0x01, 1, 0},
-                                           SourceCase{0x02, 0, 1},
-                                           SourceCase{0x03, 0, 0},
-                                           SourceCase{0x00, 0, 0},
-                                           SourceCase{0x05, 1, 0},
-                                           SourceCase{0x06, 0, 1}),
+INSTANTIATE_TEST_SUITE_P(Register, Source, ::testing::ValuesIn(SOURCE_CASES),
                          [](const ::testing::TestParamInfo<SourceCase> &i) {
-                             return "Reg82Is" + std::to_string(i.param.reg82);
+                             return std::string(i.param.name);
+                         });
+
+TEST(OldCard, EveryInterruptIsAnEightBitBlockAndTheMixerIsNotAsked)
+{
+    // Before DSP 4.00 there is no register 82h (a DSP 2.xx card has no
+    // mixer at all): what it reads says nothing.
+    for (sim::DspVersion v : {sim::DSP_302, sim::DSP_200}) {
+        SCOPED_TRACE(v);
+        calls_8 = 0;
+        ASSERT_EQ(boot(v, NO_DMA16), 1);
+        set_blocklength(BLOCK);
+        get_buffers(HISTORY, HISTORY);
+        install_handler_8(count8);
+        start_input8();
+        sim::clear_port_trace();
+        sim::run(5 * BLOCK);
+        EXPECT_EQ(calls_8, 5);
+        EXPECT_EQ(reads_of(ACK8), 5u);
+        EXPECT_EQ(accesses_to(BASE + 4) + accesses_to(BASE + 5), 0u);
+        EXPECT_TRUE(sim::hardware_complaints().empty());
+    }
+}
+
+namespace {
+
+struct GlitchCase {
+    const char *name;
+    int misread82;           // reads of 82h that are wrong ...
+    uint8_t misread82_value;  // ... and what they read
+    int lost_deliveries;
+    int spurious82;           // >= 0: an interrupt on the line afterwards
+    int lost_blocks;          // blocks that never reach the hook
+};
+
+const GlitchCase GLITCH_CASES[] = {
+    {"Reg82ReadsNeither", 1, 0x00, 0, -1, 1},
+    {"Reg82ReadsBoth", 1, 0x03, 0, -1, 0},
+    // A missed request leaves the card waiting for its acknowledge; the
+    // next interrupt on the line, whatever 82h shows then, frees it.
+    {"LostDeliveryThenNeither", 0, 0, 1, 0x00, 1},
+    {"LostDeliveryThenBoth", 0, 0, 1, 0x03, 0},
+    {"LostDeliveryThenPending", 0, 0, 1, 0x02, 0},
+};
+
+void PrintTo(const GlitchCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+}  // namespace
+
+class Glitch : public ::testing::TestWithParam<GlitchCase> {};
+
+TEST_P(Glitch, OneGlitchDoesNotStopTheSession)
+{
+    const GlitchCase &c = GetParam();
+    ASSERT_EQ(boot(sim::DSP_405, 5), 1);
+    set_blocklength(BLOCK);
+    get_buffers(HISTORY, HISTORY);
+    install_handler_16(count16);
+    start_input16();
+    sim::run(3 * BLOCK);
+    ASSERT_EQ(calls_16, 3);
+
+    sim::Faults f;
+    f.misread82 = c.misread82;
+    f.misread82_value = c.misread82_value;
+    f.lost_deliveries = c.lost_deliveries;
+    sim::set_faults(f);
+    sim::run(BLOCK);
+    sim::set_faults(sim::Faults());
+    if (c.spurious82 >= 0)
+        sim::spurious_interrupt((uint8_t)c.spurious82);
+
+    sim::run(6 * BLOCK);
+    EXPECT_EQ(calls_16, 10 - c.lost_blocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Card, Glitch, ::testing::ValuesIn(GLITCH_CASES),
+                         [](const ::testing::TestParamInfo<GlitchCase> &i) {
+                             return std::string(i.param.name);
                          });
 
 class Delivery : public ::testing::TestWithParam<uint8_t> {};

@@ -257,8 +257,36 @@ TEST(Transfer, EightBitInputWritesShiftedSamplesWhereThePageSays)
             EXPECT_EQ(sim::peekb(0x20458 + k),
                       (uint8_t)(((int16_t)((t0 + k) * 0x100 - 0x800) >> 8) + 128));
         EXPECT_EQ(h.runs, 2);
-        EXPECT_EQ(h.reg82, std::vector<uint8_t>(2, 0x01));
+        // A DSP 2.xx card has no mixer: its ports float.
+        EXPECT_EQ(h.reg82, std::vector<uint8_t>(2, c.old_style ? 0xFF : 0x01));
         EXPECT_TRUE(sim::hardware_complaints().empty());
+    }
+}
+
+TEST(Mixer, OnlyDsp4CardsHaveTheInterruptAndSettingRegisters)
+{
+    struct Case {
+        sim::DspVersion v;
+        uint8_t index_back, reg30, reg80, reg82;
+    } cases[] = {
+        {sim::DSP_405, 0x30, 0x5A, 0x02, 0x00},
+        {sim::DSP_302, 0x30, 0x5A, 0xFF, 0xFF},  // a mixer without 80h-82h
+        {sim::DSP_200, 0xFF, 0xFF, 0xFF, 0xFF},  // no mixer at all
+        {sim::DSP_NONE, 0xFF, 0xFF, 0xFF, 0xFF},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.v);
+        sim::Card card;
+        card.version = c.v;
+        sim::power_on(card);
+        outportb(BASE + 4, 0x30);
+        EXPECT_EQ(inportb(BASE + 4), c.index_back);
+        outportb(BASE + 5, 0x5A);
+        EXPECT_EQ(inportb(BASE + 5), c.reg30);
+        outportb(BASE + 4, 0x80);
+        EXPECT_EQ(inportb(BASE + 5), c.reg80);
+        outportb(BASE + 4, 0x82);
+        EXPECT_EQ(inportb(BASE + 5), c.reg82);
     }
 }
 

@@ -1,0 +1,211 @@
+// Sequences of host calls with arbitrary registers on an installed driver,
+// with the card's clock running between them, spurious and misread
+// interrupts, card faults switched on and off, and removal at any point.
+// Checked after every step: the registers the interface keeps are kept, a
+// call touches a bounded number of ports, the keying line is off after
+// function 4 and removal, and no vector leads into free memory.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <string.h>
+
+#include "core/startup.h"
+#include "fuzz/harness.h"
+#include "sb/dsp.h"
+#include "sb/setup.h"
+
+namespace {
+
+enum {
+    HOST_VECTOR = 0xFA,
+    KEYING = 0x3F8,
+    // A session start on a card that stopped answering waits out the DSP at
+    // most a few times; everything else is a handful of accesses.
+    PORT_BOUND = 4 * DSP_WAIT_READS + 4096
+};
+
+enum Reg { AX, BX, CX, DX, SI, DI, BP, DS, ES, REGS };
+
+uint16_t reg(const REGPACK &r, int k)
+{
+    const uint16_t v[REGS] = {r.r_ax, r.r_bx, r.r_cx, r.r_dx, r.r_si,
+                              r.r_di, r.r_bp, r.r_ds, r.r_es};
+    return v[k];
+}
+
+// The registers each function may change; all others come back as they
+// went in.
+uint16_t changed_by(uint8_t fn)
+{
+    switch (fn) {
+    case 0x00: return 1 << AX | 1 << BX | 1 << ES | 1 << DI;
+    case 0x01: return 1 << AX | 1 << BX | 1 << CX | 1 << DX | 1 << ES | 1 << DI;
+    case 0x02: return 1 << AX | 1 << BX | 1 << ES | 1 << DI;
+    case 0x04: return 1 << BX;
+    case 0xFF: return 1 << AX | 1 << BX | 1 << CX | 1 << DX | 1 << DI | 1 << ES;
+    }
+    return 0;
+}
+
+void check_kept(const char *what, const REGPACK &in, const REGPACK &out,
+                uint16_t may_change)
+{
+    static const char *names[REGS] = {"AX", "BX", "CX", "DX", "SI",
+                                      "DI", "BP", "DS", "ES"};
+    for (int k = 0; k < REGS; k++)
+        if (!(may_change & (1 << k)) && reg(in, k) != reg(out, k))
+            fuzz::fail("%s changed %s from %04X to %04X", what, names[k],
+                       reg(in, k), reg(out, k));
+}
+
+REGPACK registers(FuzzedDataProvider &in)
+{
+    REGPACK r;
+    memset(&r, 0, sizeof r);
+    r.r_ax = in.ConsumeIntegral<uint16_t>();
+    r.r_bx = in.ConsumeIntegral<uint16_t>();
+    r.r_cx = in.ConsumeIntegral<uint16_t>();
+    r.r_dx = in.ConsumeIntegral<uint16_t>();
+    r.r_si = in.ConsumeIntegral<uint16_t>();
+    r.r_di = in.ConsumeIntegral<uint16_t>();
+    r.r_bp = in.ConsumeIntegral<uint16_t>();
+    r.r_ds = in.ConsumeIntegral<uint16_t>();
+    r.r_es = in.ConsumeIntegral<uint16_t>();
+    r.r_flags = 0x0002;
+    return r;
+}
+
+void check_ports(const char *what)
+{
+    if (sim::port_trace().size() > PORT_BOUND)
+        fuzz::fail("%s made %zu port accesses", what, sim::port_trace().size());
+}
+
+void check_unkeyed(const char *when)
+{
+    if (sim::modem_control(KEYING) & 2)
+        fuzz::fail("transmitter keyed after %s", when);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    fuzz::fresh_driver();
+    sim::Card card;
+    int kind = in.ConsumeIntegralInRange<int>(0, 3);
+    card.version = kind <= 1 ? sim::DSP_405 : kind == 2 ? sim::DSP_302
+                                                        : sim::DSP_200;
+    sim::power_on(card);
+    std::vector<std::string> args = {"-k3f8"};
+    if (kind == 1)
+        args.push_back("-h8");
+    if (in.ConsumeBool())
+        args.push_back("-a");
+    const std::vector<farptr> before = fuzz::all_vectors();
+    sim::Outcome out = sim::run_program(
+        kavix_main, args, {"BLASTER=A220 I5 D1 H5 T6"});
+    if (!out.resident)
+        fuzz::fail("a healthy card was not installed");
+    sim::clear_port_trace();
+
+    bool removed = false;
+    farptr get = entry_get_pixel(), put = entry_put_pixel();
+    static const uint8_t functions[] = {0x00, 0x01, 0x02, 0x03, 0x04,
+                                        0x05, 0x09, 0xFF};
+    for (int step = 0; step < 48 && in.remaining_bytes() > 0; step++) {
+        switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+        case 0:
+        case 1: {
+            REGPACK r = registers(in);
+            uint8_t fn = in.ConsumeBool()
+                             ? functions[in.ConsumeIntegralInRange<int>(0, 7)]
+                             : in.ConsumeIntegral<uint8_t>();
+            if (fn == 0x01 || fn == 0x02)
+                r.r_bx = in.ConsumeIntegralInRange<uint16_t>(0, 7000);
+            r.r_ax = (uint16_t)(fn << 8 | (r.r_ax & 0xFF));
+            REGPACK o = r;
+            sim::clear_port_trace();
+            sim::raise(HOST_VECTOR, o);
+            if (!removed) {
+                check_kept("a host call", r, o, changed_by(fn));
+                check_ports("a host call");
+                if (fn == 0x04)
+                    check_unkeyed("function 4");
+                if (fn == 0xFF) {
+                    check_unkeyed("removal");
+                    removed = true;
+                }
+            }
+            // Only the driver's functions set vectors or free memory.
+            fuzz::check_no_vector_into_free_memory("a host call");
+            break;
+        }
+        case 2:
+            sim::run(in.ConsumeIntegralInRange<uint32_t>(0, 4000));
+            break;
+        case 3:
+            sim::spurious_interrupt(in.ConsumeIntegral<uint8_t>());
+            break;
+        case 4: {
+            sim::Faults f;
+            f.misread82 = in.ConsumeIntegralInRange<int>(0, 2);
+            f.misread82_value = in.ConsumeIntegral<uint8_t>();
+            f.lost_deliveries = in.ConsumeIntegralInRange<int>(0, 1);
+            f.write_never_ready = in.ConsumeIntegralInRange<int>(0, 7) == 0;
+            f.read_never_ready = in.ConsumeIntegralInRange<int>(0, 7) == 0;
+            f.reset_aa_at = in.ConsumeIntegralInRange<int>(0, 7) == 0 ? 0 : 1;
+            sim::set_faults(f);
+            break;
+        }
+        case 5:
+            sim::set_faults(sim::Faults());
+            break;
+        case 6:
+        case 7: {
+            // The host polls a far entry while the clock runs.
+            if (removed)
+                break;
+            bool take = in.ConsumeBool();
+            int polls = in.ConsumeIntegralInRange<int>(1, 700);
+            uint32_t gap = in.ConsumeIntegralInRange<uint32_t>(0, 40);
+            for (int k = 0; k < polls; k++) {
+                REGPACK r = registers(in);
+                REGPACK o = r;
+                sim::clear_port_trace();
+                sim::far_call(take ? get : put, o);
+                check_kept(take ? "GET_PIXEL" : "PUT_PIXEL", r, o,
+                           1 << AX);
+                check_ports("a far call");
+                uint8_t ah = (uint8_t)(o.r_ax >> 8);
+                if (ah > 1 || (ah == 0 && (o.r_ax & 0xFF) != 1))
+                    fuzz::fail("far entry returned AX %04X", o.r_ax);
+                if (!take && ah == 1 && (o.r_ax & 0xFF) != (r.r_ax & 0xFF))
+                    fuzz::fail("PUT_PIXEL returned AL %02X for %02X",
+                               o.r_ax & 0xFF, r.r_ax & 0xFF);
+                sim::run(gap);
+            }
+            break;
+        }
+        }
+        if (fuzz::is_driver_entry(irq_oldvector))
+            fuzz::fail("the card's saved vector is the driver's own");
+    }
+
+    sim::set_faults(sim::Faults());
+    if (!removed) {
+        REGPACK r = registers(in);
+        r.r_ax = 0x0400;
+        sim::raise(HOST_VECTOR, r);
+        check_unkeyed("function 4");
+        r.r_ax = 0xFF00;
+        sim::raise(HOST_VECTOR, r);
+        check_unkeyed("removal");
+    }
+    sim::run(3000);
+    fuzz::check_no_vector_into_free_memory("the end");
+    std::vector<farptr> now = fuzz::all_vectors();
+    for (int k = 0; k < 256; k++)
+        if (!far_equal(now[k], before[k]))
+            fuzz::fail("after removal, vector %02Xh is not as before", k);
+    return 0;
+}
