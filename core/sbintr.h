@@ -14,9 +14,12 @@ extern int16_t rxmode;        // receive mode from function 3
 // Signature at offset 2 of the interrupt entry, 11 bytes, no terminator.
 extern const char kavix_signature[11];
 
+// Entered from the assembly stubs (platform/dos/entries.S), by these names.
+extern "C" {
 void mainproc(REGPACK *r);   // dispatcher, function code in AH
 void GET_PIXEL(REGPACK *r);
 void PUT_PIXEL(REGPACK *r);
+}
 
 // Function FFh: brings the card to rest, frees the environment and the
 // driver's block and gives the host's vector back.

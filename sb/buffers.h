@@ -56,6 +56,7 @@ void start_input16(void);
 void start_output16(void);
 void stop_sound(void);
 void toggleblock(volatile int16_t *p);
-void inthandler(void);  // the card's interrupt routine (C++ side)
+// The card's interrupt routine, entered from the assembly stub by this name.
+extern "C" void inthandler(void);
 
 #endif

@@ -10,11 +10,8 @@
 // middle of a host call and runs on a stack of its own.  The compiled code
 // needs DS = ES = SS, the direction flag clear and the upper half of ESP zero.
 //
-// C++ functions called here, by their mangled names:
-//   _Z8mainprocP7REGPACK    mainproc(REGPACK *)
-//   _Z9GET_PIXELP7REGPACK   GET_PIXEL(REGPACK *)
-//   _Z9PUT_PIXELP7REGPACK   PUT_PIXEL(REGPACK *)
-//   _Z10inthandlerv         inthandler()
+// The C++ functions called here are declared extern "C" (core/sbintr.h,
+// sb/buffers.h): mainproc, GET_PIXEL, PUT_PIXEL and inthandler.
     .code16
 
 #include "platform/dos/regpack.h"
@@ -115,7 +112,7 @@ kavix_entry_mainproc:
     enter_driver host, __stack_top
     fill_regs
     pushl $host_regs
-    calll _Z8mainprocP7REGPACK
+    calll mainproc
     addl $4, %esp
     restore_all
     movw host_regs+R_AX, %ax
@@ -138,8 +135,8 @@ kavix_entry_mainproc:
     jmp far_body
 .endm
 
-    far_entry kavix_entry_get_pixel, _Z9GET_PIXELP7REGPACK
-    far_entry kavix_entry_put_pixel, _Z9PUT_PIXELP7REGPACK
+    far_entry kavix_entry_get_pixel, GET_PIXEL
+    far_entry kavix_entry_put_pixel, PUT_PIXEL
 
 far_body:
     enter_driver host, __stack_top
@@ -161,7 +158,7 @@ kavix_entry_irq:
     movw %ds, %ax
     movw %ax, %es
     cld
-    calll _Z10inthandlerv
+    calll inthandler
     restore_all
     leave_driver irq
     iret
