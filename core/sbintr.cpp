@@ -9,8 +9,14 @@
 
 uint8_t ptsrname[17];
 int16_t rxmode = 0;
-const char kavix_signature[11] = {'X', 'R', '5', 'T', 'Q', '-',
-                                  'V', 'O', 'R', 'D', 'A'};
+// The text without its terminating zero, which the entry does not have.
+const char kavix_signature[KAVIX_SIGNATURE_BYTES] = {
+#define SIGNATURE_BYTE(k) KAVIX_SIGNATURE[k]
+    SIGNATURE_BYTE(0), SIGNATURE_BYTE(1), SIGNATURE_BYTE(2), SIGNATURE_BYTE(3),
+    SIGNATURE_BYTE(4), SIGNATURE_BYTE(5), SIGNATURE_BYTE(6), SIGNATURE_BYTE(7),
+    SIGNATURE_BYTE(8), SIGNATURE_BYTE(9), SIGNATURE_BYTE(10)};
+#undef SIGNATURE_BYTE
+static_assert(sizeof(KAVIX_SIGNATURE) == KAVIX_SIGNATURE_BYTES + 1, "signature length");
 
 enum {
     FN_INITFUNC = 0x00,

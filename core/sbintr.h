@@ -6,13 +6,14 @@
 
 #include <stdint.h>
 
+#include "core/signature.h"
 #include "platform/platform.h"
 
 extern uint8_t ptsrname[17];  // length-prefixed copy of the name
 extern int16_t rxmode;        // receive mode from function 3
 
 // Signature at offset 2 of the interrupt entry, 11 bytes, no terminator.
-extern const char kavix_signature[11];
+extern const char kavix_signature[KAVIX_SIGNATURE_BYTES];
 
 // Entered from the assembly stubs (platform/dos/entries.S), by these names.
 extern "C" {

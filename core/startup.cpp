@@ -20,7 +20,7 @@ int16_t i = 0;
 
 enum {
     SIGNATURE_OFFSET = 2,   // behind the entry's short jump
-    SIGNATURE_BYTES = 11,
+    SIGNATURE_BYTES = KAVIX_SIGNATURE_BYTES,
     NAME_CHARS = 15,        // installedtsrname holds 15 and a terminator
     MCB_BLOCK_SIZE = 3      // word in the memory control block: paragraphs
 };

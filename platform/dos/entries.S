@@ -14,6 +14,7 @@
 // sb/buffers.h): mainproc, GET_PIXEL, PUT_PIXEL and inthandler.
     .code16
 
+#include "core/signature.h"
 #include "platform/dos/regpack.h"
 
 #define IRQ_STACK_BYTES 192  // the deepest use measured and two fifths more (README.md)
@@ -108,7 +109,7 @@ fill_host_regs:
     .globl kavix_entry_mainproc
 kavix_entry_mainproc:
     .byte 0xEB, 0x0B
-    .ascii "XR5TQ-VORDA"
+    .ascii KAVIX_SIGNATURE
     enter_driver host, __stack_top
     fill_regs
     pushl $host_regs

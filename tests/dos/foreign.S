@@ -2,12 +2,13 @@
 // jump and signature as the driver's, whose function 0 hands out another
 // name.  Every other function returns at once.  plain_entry is the handler
 // of a program that knows nothing of the signature.
+#include "core/signature.h"
     .code16
     .section .text.foreign_entry,"ax",@progbits
     .globl foreign_entry
 foreign_entry:
     .byte 0xEB, 0x0B
-    .ascii "XR5TQ-VORDA"
+    .ascii KAVIX_SIGNATURE
     cmpb $0, %ah
     jne 1f
     movw %cs, %bx

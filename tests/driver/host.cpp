@@ -2,6 +2,8 @@
 
 #include <deque>
 
+#include "core/sbintr.h"
+
 namespace host {
 
 sim::Outcome start(const std::vector<std::string> &args,
@@ -102,8 +104,8 @@ Resident *plant_resident(uint8_t v, uint16_t segment, const std::string &name,
     sim::pokeb(at + 1 + name.size(), 0);
 
     uint8_t head[13] = {0xEB, 0x0B};
-    for (int k = 0; k < 11; k++)
-        head[2 + k] = (uint8_t)"XR5TQ-VORDA"[k];
+    for (int k = 0; k < KAVIX_SIGNATURE_BYTES; k++)
+        head[2 + k] = (uint8_t)kavix_signature[k];
     sim::plant(res->entry,
                [res](REGPACK &r) {
                    uint8_t fn = (uint8_t)(r.r_ax >> 8);
