@@ -140,7 +140,6 @@ void setrxmode(void)
 void closesb(void)
 {
     stop_sound();
-    free_buffers();
     shutdown_sb();
     keying(false);
 }

@@ -104,6 +104,3 @@ void get_buffers(int16_t c8, int16_t c16)
     buffers_ready = 1;
 }
 
-void free_buffers(void)
-{
-}

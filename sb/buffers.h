@@ -47,7 +47,6 @@ extern hookptr volatile handler_16;
 
 void set_blocklength(uint16_t n);
 void get_buffers(int16_t c8, int16_t c16);
-void free_buffers(void);
 void install_handler_8(hookptr hook);
 void install_handler_16(hookptr hook);
 void start_input8(void);
