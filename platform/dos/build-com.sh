@@ -12,7 +12,7 @@ CXXFLAGS="-m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
  -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib -std=c++17
  -fno-threadsafe-statics -ffunction-sections -fdata-sections
  -fomit-frame-pointer -mpreferred-stack-boundary=2
- -Wall -Wextra -I$src"
+ -Wall -Wextra -Werror -I$src"
 mkdir -p "$work" "$(dirname "$out")"
 objs=""
 pids=""

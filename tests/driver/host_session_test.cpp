@@ -440,8 +440,9 @@ TEST_P(FailingStart, LeavesTheCardStoppedAndStillReportsTheRate)
     sim::run(4 * BLOCK);
     EXPECT_EQ(sim::played16().size(), played) << "transfer still running";
     // The queue takes values and nothing drains or fills it.
-    if (c.function == 0x02)
+    if (c.function == 0x02) {
         EXPECT_EQ(host::put_pixel(put, 9).r_ax, 0x0109);
+    }
     host::call(0xFF);
 }
 

@@ -221,8 +221,9 @@ TEST_P(StartVector, InstallsOnTheChosenInterrupt)
     const std::string &con = sim::console();
     EXPECT_EQ(con.substr(con.size() - line.size()), line);
     EXPECT_TRUE(far_equal(host::vector(c.vector), entry_mainproc()));
-    if (c.vector != 0xFA)
+    if (c.vector != 0xFA) {
         EXPECT_TRUE(far_equal(host::vector(0xFA), fa));
+    }
 
     // Removal gives the chosen vector its old content back.
     host::call(0xFF, host::pattern(), c.vector);
