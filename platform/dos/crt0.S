@@ -35,11 +35,25 @@ start_body:
     subw %di, %cx
     xorb %al, %al
     rep stosb
-    movb $0x4A, %ah             // ES is the PSP
+    // An x87 must be there: without one the first floating-point
+    // instruction that waits would hang or trap.  FNINIT and FNSTSW do not
+    // wait; with no coprocessor nothing writes the status word, so the mark
+    // stays (the usual test).  Checked before anything else is touched.
+    movw $0x5A5A, fpu_found
+    fnstcw fpu_found
+    movw $0x5A5A, fpu_probe
+    fninit
+    fnstsw fpu_probe
+    cmpb $0, fpu_probe
+    je 2f
+    movw $no_x87, %dx
+    movb $0x09, %ah
+    int $0x21
+    movw $0x4C01, %ax
+    int $0x21
+2:  movb $0x4A, %ah             // ES is the PSP
     movw $__block_paras, %bx
     int $0x21
-    fnstcw fpu_found
-    fninit
     fldcw fpu_control
     calll dos_start
     movw $0x4C01, %ax           // dos_start does not come back
@@ -48,6 +62,8 @@ start_body:
     .section .rodata.crt0,"a",@progbits
 no_memory:
     .ascii "Not enough memory.\r\n$"
+no_x87:
+    .ascii "This program needs a math coprocessor (x87).\r\n$"
 // All exceptions masked, round to nearest, and arithmetic rounded to double
 // precision: the compiled code keeps doubles in x87 registers between
 // operations, and at the extended precision that FNINIT selects a result can
@@ -65,6 +81,8 @@ fpu_control:
     .balign 2
     .globl fpu_found
 fpu_found:
+    .space 2
+fpu_probe:
     .space 2
 
     .section .note.GNU-stack,"",@progbits

@@ -236,6 +236,51 @@ void Pc::hardware_interrupt(uint8_t v)
         complain("the card's interrupt came back with interrupts disabled");
 }
 
+void Pc::set_x87(bool present)
+{
+    for (size_t *h : {&no_x87_hook_, &no_x87_write_hook_}) {
+        if (*h) {
+            uc_hook_del(uc_, *h);
+            *h = 0;
+        }
+    }
+    if (!present) {
+        uc_hook h;
+        uc_hook_add(uc_, &h, UC_HOOK_CODE, (void *)on_no_x87, this, 1, 0);
+        no_x87_hook_ = h;
+        uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE, (void *)on_no_x87_write, this, 1, 0);
+        no_x87_write_hook_ = h;
+    }
+}
+
+// Without a coprocessor nothing answers an escape instruction (D8h-DFh
+// after any prefixes): what one stores to memory is put back before the
+// next instruction runs.  (The emulator itself has an x87 and cannot be
+// told to skip an instruction from its code hook.)
+void Pc::on_no_x87(uc_struct *, uint64_t address, uint32_t, void *self)
+{
+    Pc *pc = (Pc *)self;
+    for (const std::pair<uint32_t, uint8_t> &w : pc->undo_)
+        pc->pokeb(w.first, w.second);
+    pc->undo_.clear();
+    uint32_t a = (uint32_t)address;
+    uint8_t op = pc->peekb(a);
+    while (op == 0x66 || op == 0x67 || op == 0x26 || op == 0x2E || op == 0x36 ||
+           op == 0x3E || op == 0x64 || op == 0x65 || op == 0xF2 || op == 0xF3)
+        op = pc->peekb(++a);
+    pc->in_escape_ = op >= 0xD8 && op <= 0xDF;
+}
+
+bool Pc::on_no_x87_write(uc_struct *, int, uint64_t address, int size, int64_t,
+                         void *self)
+{
+    Pc *pc = (Pc *)self;
+    if (pc->in_escape_)
+        for (int k = 0; k < size; k++)
+            pc->undo_.push_back({(uint32_t)address + k, pc->peekb((uint32_t)address + k)});
+    return true;
+}
+
 void Pc::set_code_hook(CodeHook hook)
 {
     if (code_hook_) {

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -142,6 +143,10 @@ public:
 
     const std::vector<std::string> &complaints() const { return complaints_; }
 
+    // Off: a PC without a math coprocessor, as a 386 without a 387: the x87
+    // instructions do nothing, no status word or control word is written.
+    void set_x87(bool present);
+
     // --- instrumentation -------------------------------------------------------
     // Called before every instruction (linear address, length in bytes)
     // while set; only the instruments set one: it slows the emulator down.
@@ -221,6 +226,12 @@ private:
     std::unique_ptr<uint8_t[]> mem_;
     uc_struct *uc_ = nullptr;
     size_t code_hook_ = 0;
+    size_t no_x87_hook_ = 0, no_x87_write_hook_ = 0;
+    bool in_escape_ = false;
+    std::vector<std::pair<uint32_t, uint8_t>> undo_;  // bytes an escape overwrote
+    static void on_no_x87(uc_struct *uc, uint64_t address, uint32_t size, void *self);
+    static bool on_no_x87_write(uc_struct *uc, int type, uint64_t address, int size,
+                                int64_t value, void *self);
     CodeHook code_cb_;
     Activity activity_ = Activity::Idle;
     bool stopped_by_dos_ = false;

@@ -2,6 +2,8 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/image/image_driver.h"
 #include "tests/image/pc.h"
 
@@ -72,6 +74,39 @@ TEST(EmulatedPc, NoticesADriverSetUpForAnotherCard)
         for (const std::string &s : d.complaints())
             found = found || s.find(c.complaint) != std::string::npos;
         EXPECT_TRUE(found) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a math coprocessor the start-up refuses before it touches
+// anything: no vector, no interrupt mask, no memory kept (the start-up's
+// sine table would otherwise hang the PC on its first waiting x87
+// instruction).
+TEST(StartUp, WithoutAnX87RefusesBeforeTouchingAnything)
+{
+    std::vector<uint8_t> com = image::read_file(image::default_com());
+    for (bool x87 : {true, false}) {
+        image::Pc pc;
+        pc.set_x87(x87);
+        std::vector<uint8_t> vectors(pc.memory(), pc.memory() + 1024);
+        uint8_t masks[2] = {pc.pic_mask(0), pc.pic_mask(1)};
+        image::Pc::Outcome out = pc.run_program(
+            com, image::ImageDriver::PSP, " -K3F8",
+            {"BLASTER=A220 I5 D1 H5 T6"}, "C:\\KAVIX.COM");
+        if (x87) {
+            EXPECT_TRUE(out.resident) << pc.console();  // the same PC with one
+            continue;
+        }
+        EXPECT_FALSE(out.resident);
+        EXPECT_TRUE(out.exited);
+        EXPECT_EQ(out.code, 1);
+        EXPECT_EQ(pc.console(), "This program needs a math coprocessor (x87).\r\n");
+        EXPECT_TRUE(std::equal(vectors.begin(), vectors.end(), pc.memory()));
+        EXPECT_EQ(pc.pic_mask(0), masks[0]);
+        EXPECT_EQ(pc.pic_mask(1), masks[1]);
     }
 }
 
