@@ -18,6 +18,8 @@ extern uint16_t fpu_found;
 // high word) as an interrupt (as_interrupt != 0) or as a far call, and
 // writes all ten registers back into the pack (raise.S).
 void kavix_raise(uint32_t target, REGPACK *regs, int as_interrupt);
+// FS for the next kavix_raise (0 at load), and FS as the last one left it.
+extern uint16_t kavix_raise_fs, kavix_raise_fs_back;
 }
 
 // Gives the x87 back as crt0 found it (pending exception flags cleared

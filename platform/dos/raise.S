@@ -3,8 +3,10 @@
 // software interrupt would (flags pushed, IF cleared, left by IRET)
 // when as_interrupt is non-zero, else as a far call - and writes all ten
 // registers, the flags included, back into the pack.  The caller's flags go
-// in as they are.  Restores everything the compiled code relies on: EBX,
-// ESI, EDI, EBP, DS, ES, FS, GS and a clear direction flag.
+// in as they are, but for the direction flag, which is the pack's; FS goes
+// in as kavix_raise_fs and comes back in kavix_raise_fs_back.  Restores
+// everything the compiled code relies on: EBX, ESI, EDI, EBP, DS, ES, FS, GS
+// and a clear direction flag.
 #include "platform/dos/regpack.h"
     .code16
     .section .bss.kavix_raise,"aw",@nobits
@@ -13,6 +15,9 @@ target:     .space 4
 out_si:     .space 2
 out_ds:     .space 2
 out_flags:  .space 2
+    .globl kavix_raise_fs, kavix_raise_fs_back
+kavix_raise_fs:      .space 2   // FS for the call
+kavix_raise_fs_back: .space 2   // FS as the call left it
 
     .section .text.kavix_raise,"ax",@progbits
     .globl kavix_raise
@@ -31,7 +36,11 @@ kavix_raise:
     movl 16(%ebp), %ecx         // as_interrupt
     movl 12(%ebp), %esi         // the pack
     pushl %esi
-    movw R_BX(%si), %bx
+    movw kavix_raise_fs, %fs    // FS as the caller asks for it
+    testw $0x0400, R_FLAGS(%si)  // and the direction flag as the pack has it
+    jz 3f
+    std                         // (nothing below changes it before the call)
+3:  movw R_BX(%si), %bx
     movw R_DX(%si), %dx
     movw R_BP(%si), %bp
     movw R_DI(%si), %di
@@ -53,6 +62,7 @@ kavix_raise:
     lcallw *%cs:target
 2:  pushfw
     popw %cs:out_flags
+    movw %fs, %cs:kavix_raise_fs_back
     movw %ds, %cs:out_ds
     movw %si, %cs:out_si
     movw %cs, %si

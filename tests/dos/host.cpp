@@ -141,6 +141,8 @@ int cmd_vec(int argc, char **argv)
 }
 
 // The registers' values before a call, distinct from each other.
+enum : uint16_t { FLAG_DF = 0x0400 };  // the direction flag
+
 REGPACK marked(uint16_t ax)
 {
     REGPACK r;
@@ -153,8 +155,18 @@ REGPACK marked(uint16_t ax)
     r.r_di = 0x6666;
     r.r_ds = data_segment();
     r.r_es = 0x7777;
-    r.r_flags = 0;
+    r.r_flags = FLAG_DF;  // entered with the direction flag set, as a program may
     return r;
+}
+
+// FS as the REGS checks give it to the driver.
+enum : uint16_t { FS_MARK = 0x4D4D };
+
+bool direction_flag_set(void)
+{
+    uint16_t f;
+    asm volatile("pushfw\n\tpopw %0" : "=r"(f));
+    return (f & FLAG_DF) != 0;
 }
 
 // "name kept|changed" for each register of interest.
@@ -172,6 +184,12 @@ void report(const char *what, const REGPACK &in, const REGPACK &out)
         else
             pc_printf(" %s=%04X", names[k], b[k]);
     }
+    // FS is not in the pack; and the direction flag must be clear again
+    // for this program's own code, whatever the call left.
+    if (kavix_raise_fs_back != FS_MARK)
+        pc_printf(" FS=%04X", kavix_raise_fs_back);
+    if (direction_flag_set())
+        pc_printf(" DF left set");
     pc_printf("\n");
 }
 
@@ -193,6 +211,7 @@ int cmd_regs(void)
 {
     if (!found_driver())
         return 1;
+    kavix_raise_fs = FS_MARK;
     // Only the changed registers are printed ("what: REG=value ...").
     check_function("function 3", 0x0300);
     check_function("function 5", 0x0500);
@@ -230,6 +249,9 @@ int cmd_regs(void)
     check_far("GET_PIXEL", get, 0x0000);
     check_far("GET_PIXEL", get, 0x0000);
     check_far("GET_PIXEL empty", get, 0x0000);
+    // Last, the removal: it reads far memory (through FS), which the entry
+    // must give back as it came.
+    check_function("function FF", 0xFF00);
     return 0;
 }
 

@@ -221,10 +221,13 @@ void Pc::hardware_interrupt(uint8_t v)
         write_reg(i.reg, i.value);
     write_reg(UC_X86_REG_SS, HOST_SEGMENT);
     write_reg(UC_X86_REG_ESP, IDLE_STACK);
-    push16(FLAG_IF | 0x0002);
+    // The interrupted program runs with the direction flag set, as a
+    // program may: an interrupt leaves it as it is, so the handler must
+    // clear it before its string instructions.
+    push16(FLAG_IF | FLAG_DF | 0x0002);
     push16(HOST_SEGMENT);
     push16(SENTINEL);
-    write_reg(UC_X86_REG_EFLAGS, 0x0002);
+    write_reg(UC_X86_REG_EFLAGS, FLAG_DF | 0x0002);
     execute(vector(v).seg, vector(v).off, Activity::CardInterrupt);
     for (const Idle &i : IDLE_REGS)
         if (reg(i.reg) != i.value)
@@ -234,6 +237,8 @@ void Pc::hardware_interrupt(uint8_t v)
         complain("the card's interrupt moved the interrupted program's stack");
     if ((reg(UC_X86_REG_FLAGS) & FLAG_IF) == 0)
         complain("the card's interrupt came back with interrupts disabled");
+    if ((reg(UC_X86_REG_FLAGS) & FLAG_DF) == 0)
+        complain("the card's interrupt came back with the direction flag cleared");
 }
 
 void Pc::set_x87(bool present)
