@@ -5,7 +5,9 @@
 
 #include <stdint.h>
 
-enum { RX_BLOCK = 1500 };  // samples per block, as the hooks take it
+#include "dsp/session.h"
+
+enum { RX_BLOCK = SESSION_BLOCK };  // samples per block, as the hooks take it
 
 extern int16_t currentloc;    // read position within the current block
 extern uint8_t currentvalue;  // the value just demodulated

@@ -18,7 +18,6 @@ int32_t txphase = 0;
 int32_t txphase1 = 0;
 
 enum {
-    SESSION_BLOCK = 1500,
     RX_HISTORY = 80,
     TX_HISTORY = 20,
     // Receive rates above this are not refused; they run at 400 values per

@@ -4,6 +4,10 @@
 
 #include <stdint.h>
 
+// Samples per block in every session: what the card transfers between two
+// interrupts and what every block hook takes (RX_BLOCK, TX_BLOCK).
+enum { SESSION_BLOCK = 1500 };
+
 extern int32_t datarate10;  // host data rate, tenths of values per second
 extern int32_t txphase;     // carrier phase, 1/10000 degree
 extern int32_t txphase1;    // transmit pacing accumulator

@@ -12,7 +12,7 @@
 #include "dsp/session.h"
 
 enum {
-    TX_BLOCK = 1500,        // samples per block, as the hooks take it
+    TX_BLOCK = SESSION_BLOCK,  // samples per block, as the hooks take it
     FIXED_PACE = 48000,     // AM and 8-bit FM: 4800 values a second, in tenths
     PHASE_TURN = 3600000,   // one turn in 1/10000 degree
     PHASE_PER_ENTRY = 10000 // one degree: one entry of outsignal
