@@ -6,13 +6,24 @@
 #include "config/param.h"
 #include "platform/platform.h"
 
-uint16_t SBPort = 0x220;
-uint8_t SBIRQNumber = 5;
-uint8_t SBDMA = 1;
-uint8_t SBHighDMA = 255;
-uint16_t KeyingPort = 0;
-int16_t corfactor = 0;
-int16_t txmodefm = 1;
+// What a setting is when nothing sets it, or sets it out of range.
+enum : uint16_t {
+    DEFAULT_PORT = 0x220,
+    DEFAULT_IRQ = 5,
+    DEFAULT_DMA = 1,
+    DEFAULT_HIGH_DMA = 255,  // none
+    DEFAULT_KEYING_PORT = 0,  // none
+    DEFAULT_CORRECTION = 0,
+    DEFAULT_TX_FM = 1
+};
+
+uint16_t SBPort = DEFAULT_PORT;
+uint8_t SBIRQNumber = DEFAULT_IRQ;
+uint8_t SBDMA = DEFAULT_DMA;
+uint8_t SBHighDMA = DEFAULT_HIGH_DMA;
+uint16_t KeyingPort = DEFAULT_KEYING_PORT;
+int16_t corfactor = DEFAULT_CORRECTION;
+int16_t txmodefm = DEFAULT_TX_FM;
 
 // The value of an option in `base`, or false when the option is absent.
 // Conversion as for BLASTER items: 16 low bits of the 32-bit result.
@@ -55,9 +66,9 @@ static bool correction_value(int16_t *value)
 
 void checkforsbprm(void)
 {
-    KeyingPort = 0;
-    corfactor = 0;
-    txmodefm = 1;
+    KeyingPort = DEFAULT_KEYING_PORT;
+    corfactor = DEFAULT_CORRECTION;
+    txmodefm = DEFAULT_TX_FM;
 
     getsettings(&SBPort, &SBIRQNumber, &SBDMA, &SBHighDMA);
 
@@ -83,9 +94,9 @@ void checkforsbprm(void)
     // keyboard, disks), which the card's reset and command writes would
     // reach instead of a card.
     if (SBPort < 0x200 || SBPort > 0x600)
-        SBPort = 0x220;
+        SBPort = DEFAULT_PORT;
     if (SBIRQNumber > 15)
-        SBIRQNumber = 5;
+        SBIRQNumber = DEFAULT_IRQ;
     if (SBDMA > 7)
-        SBDMA = 1;
+        SBDMA = DEFAULT_DMA;
 }
