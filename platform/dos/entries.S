@@ -17,7 +17,7 @@
 #include "core/signature.h"
 #include "platform/dos/regpack.h"
 
-#define IRQ_STACK_BYTES 192  // the deepest use measured and two fifths more (README.md)
+#define IRQ_STACK_BYTES 192  // the deepest use measured (140) and a third more (README.md)
 
     .section .bss.kavix_entries,"aw",@nobits
     .balign 4
