@@ -16,8 +16,7 @@
 extern const uint8_t *rxblock8;
 extern const int16_t *rxblock16;
 
-// Point rxblock8 / rxblock16 at blockptr_8[curblock_8] /
-// blockptr_16[curblock_16].
+// Point rxblock8 / rxblock16 at blockptr_8[curblock_8] / blockptr_16[curblock_16].
 void bind_rxblock8(void);
 void bind_rxblock16(void);
 
