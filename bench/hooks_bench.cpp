@@ -25,10 +25,12 @@ static const double BLOCK_PERIOD = 1500.0 / 43200.0;
 
 // Wall time of the benchmark's loop per block, over the block period.
 struct Stopwatch {
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point start =
+        std::chrono::steady_clock::now();
     void report(benchmark::State &state) const
     {
-        std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
+        std::chrono::duration<double> t =
+            std::chrono::steady_clock::now() - start;
         state.counters["period_fraction"] =
             t.count() / (double)state.iterations() / BLOCK_PERIOD;
     }
@@ -53,7 +55,8 @@ static void fill_tone(bool sixteen)
         if (sixteen)
             ((int16_t *)far_to_near(blockptr_16[0]))[n] = (int16_t)(8000 * s);
         else
-            ((uint8_t *)far_to_near(blockptr_8[0]))[n] = (uint8_t)(128 + 100 * s);
+            ((uint8_t *)far_to_near(blockptr_8[0]))[n] =
+                (uint8_t)(128 + 100 * s);
     }
 }
 
@@ -109,14 +112,38 @@ static void transmit(benchmark::State &state, void (*hook)(void), bool sixteen)
     watch.report(state);
 }
 
-static void BM_demodam8(benchmark::State &s) { receive(s, demodam8, false); }
-static void BM_demodam16(benchmark::State &s) { receive(s, demodam16, true); }
-static void BM_demodfm8(benchmark::State &s) { receive(s, demodfm8, false); }
-static void BM_demodqfm16(benchmark::State &s) { receive(s, demodqfm16, true); }
-static void BM_modam8(benchmark::State &s) { transmit(s, modam8, false); }
-static void BM_modam16(benchmark::State &s) { transmit(s, modam16, true); }
-static void BM_modfm8(benchmark::State &s) { transmit(s, modfm8, false); }
-static void BM_modfm16(benchmark::State &s) { transmit(s, modfm16, true); }
+static void BM_demodam8(benchmark::State &s)
+{
+    receive(s, demodam8, false);
+}
+static void BM_demodam16(benchmark::State &s)
+{
+    receive(s, demodam16, true);
+}
+static void BM_demodfm8(benchmark::State &s)
+{
+    receive(s, demodfm8, false);
+}
+static void BM_demodqfm16(benchmark::State &s)
+{
+    receive(s, demodqfm16, true);
+}
+static void BM_modam8(benchmark::State &s)
+{
+    transmit(s, modam8, false);
+}
+static void BM_modam16(benchmark::State &s)
+{
+    transmit(s, modam16, true);
+}
+static void BM_modfm8(benchmark::State &s)
+{
+    transmit(s, modfm8, false);
+}
+static void BM_modfm16(benchmark::State &s)
+{
+    transmit(s, modfm16, true);
+}
 
 BENCHMARK(BM_demodam8)->Arg(1200)->Arg(4800);
 BENCHMARK(BM_demodam16)->Arg(1200)->Arg(4800);

@@ -24,8 +24,8 @@ enum { CARD_RATE = 43200, BLOCK = 1500 };
 int exact_correction(bool sixteen);
 
 struct DriverSetup {
-    bool sixteen = true;    // DSP 4.05 with 16-bit transfers, else DSP 3.02
-    int correction = 0;     // the driver's -c option, tenths of Hz
+    bool sixteen = true;  // DSP 4.05 with 16-bit transfers, else DSP 3.02
+    int correction = 0;   // the driver's -c option, tenths of Hz
     bool am_transmit = false;
 };
 

@@ -52,19 +52,23 @@ int main(int argc, char **argv)
     receive->footer(
         "Example: kavix receive picture.wav --mode fm2 --rate 1200 --line 320 "
         "--png picture.png");
-    receive->add_option("recording", rx.input, "WAV file (or anything libsndfile reads)")
+    receive
+        ->add_option("recording", rx.input,
+                     "WAV file (or anything libsndfile reads)")
         ->required();
     receive->add_option("-o,--output", rx.values_out,
                         "the values as raw bytes, one a value");
-    receive->add_option("--png", rx.png_out,
-                        "the values as a greyscale PNG, one a pixel (needs --line)");
+    receive->add_option(
+        "--png", rx.png_out,
+        "the values as a greyscale PNG, one a pixel (needs --line)");
     receive->add_option("-l,--line", rx.line, "values per line of the picture")
         ->check(CLI::Range(1u, (unsigned)cli::LONGEST_LINE));
     receive->add_option("--lines", rx.lines, "keep at most this many lines")
         ->check(CLI::Range(1u, 4000000000u));
-    receive->add_option("-m,--mode", rx.mode,
-                        "am, fm, or fm2 (FM with the second value table: "
-                        "levels 3, 7, ... 247 for the 6-bit tones 1500-2300 Hz)")
+    receive
+        ->add_option("-m,--mode", rx.mode,
+                     "am, fm, or fm2 (FM with the second value table: "
+                     "levels 3, 7, ... 247 for the 6-bit tones 1500-2300 Hz)")
         ->check(CLI::IsMember({"am", "fm", "fm2"}))
         ->capture_default_str();
     receive->add_option("-r,--rate", rx.rate, "values per second")
@@ -74,9 +78,10 @@ int main(int argc, char **argv)
     add_card(receive, &rx.card);
     receive->add_option("-c,--correction", rx.correction, CORRECTION_HELP)
         ->check(CLI::Range(-32768, 32767));
-    receive->add_option("-g,--gain", rx.gain_db,
-                        "input level in dB (0: full scale of the recording is "
-                        "full scale of the card)")
+    receive
+        ->add_option("-g,--gain", rx.gain_db,
+                     "input level in dB (0: full scale of the recording is "
+                     "full scale of the card)")
         ->check(CLI::Range(-60.0, 60.0))
         ->capture_default_str();
     receive->add_flag("--marker", rx.marker,
@@ -91,13 +96,15 @@ int main(int argc, char **argv)
         ->required();
     transmit->add_option("-o,--output", tx.output, "the WAV file to write")
         ->required();
-    transmit->add_option("-m,--mode", tx.mode,
-                         "fm (values 0-63: 1500-2316 Hz) or am (a 2400 Hz "
-                         "carrier, amplitude by value)")
+    transmit
+        ->add_option("-m,--mode", tx.mode,
+                     "fm (values 0-63: 1500-2316 Hz) or am (a 2400 Hz "
+                     "carrier, amplitude by value)")
         ->check(CLI::IsMember({"am", "fm"}))
         ->capture_default_str();
-    transmit->add_option("-r,--rate", tx.rate,
-                         "values per second (AM and 8-bit FM: always 4800)")
+    transmit
+        ->add_option("-r,--rate", tx.rate,
+                     "values per second (AM and 8-bit FM: always 4800)")
         ->check(CLI::Range((unsigned)cli::TX_LOWEST_RATE,
                            (unsigned)cli::TX_HIGHEST_RATE))
         ->capture_default_str();
@@ -113,7 +120,9 @@ int main(int argc, char **argv)
     // CLI11 would call an unknown verb a missing one.
     if (argc > 1 && argv[1][0] != '-' && strcmp(argv[1], "receive") != 0 &&
         strcmp(argv[1], "transmit") != 0) {
-        fprintf(stderr, "kavix: unknown verb '%.40s' (receive or transmit; see kavix --help)\n",
+        fprintf(stderr,
+                "kavix: unknown verb '%.40s' (receive or transmit; see kavix "
+                "--help)\n",
                 argv[1]);
         return 2;
     }
@@ -124,7 +133,9 @@ int main(int argc, char **argv)
     } catch (const CLI::CallForAllHelp &e) {
         return app.exit(e);
     } catch (const CLI::ParseError &e) {
-        const char *verb = receive->parsed() ? " receive" : transmit->parsed() ? " transmit" : "";
+        const char *verb = receive->parsed()    ? " receive"
+                           : transmit->parsed() ? " transmit"
+                                                : "";
         fprintf(stderr, "kavix%s: %s\n", verb, e.what());
         return 2;
     }
@@ -135,8 +146,8 @@ int main(int argc, char **argv)
             return cli::receive(rx);
         return cli::transmit(tx);
     } catch (const cli::Failure &e) {
-        fprintf(stderr, "kavix %s: %s\n", receive->parsed() ? "receive" : "transmit",
-                e.what());
+        fprintf(stderr, "kavix %s: %s\n",
+                receive->parsed() ? "receive" : "transmit", e.what());
         return 1;
     } catch (const std::bad_alloc &) {
         fprintf(stderr, "kavix: out of memory\n");

@@ -33,7 +33,8 @@ long find_picture_start(const std::vector<uint8_t> &values, uint32_t rate)
     // from k on.
     auto step = [&](long k) {
         return (double)((sum[(size_t)k] - sum[(size_t)(k - run)]) -
-                        (sum[(size_t)(k + run)] - sum[(size_t)k])) / run;
+                        (sum[(size_t)(k + run)] - sum[(size_t)k])) /
+               run;
     };
     for (long k = run; k + run <= n; k++) {
         if (step(k) < LEAST_STEP)

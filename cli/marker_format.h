@@ -13,7 +13,8 @@ enum { MARKER_TOP = 63, MARKER_BOTTOM = 0, MARKER_SHORTEST_RUN = 8 };
 inline uint32_t marker_run(uint32_t rate)
 {
     uint32_t run = rate / 10;
-    return run > (uint32_t)MARKER_SHORTEST_RUN ? run : (uint32_t)MARKER_SHORTEST_RUN;
+    return run > (uint32_t)MARKER_SHORTEST_RUN ? run
+                                               : (uint32_t)MARKER_SHORTEST_RUN;
 }
 
 #endif

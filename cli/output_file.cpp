@@ -72,7 +72,8 @@ OutputFile::OutputFile(const std::string &path) : path_(path)
         (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
         throw Failure(path + ": is a folder, not a file name");
     size_t slash = path.rfind('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string base =
+        slash == std::string::npos ? path : path.substr(slash + 1);
     std::string name = folder_of(path) + "/." + base + ".XXXXXX";
     std::vector<char> t(name.begin(), name.end());
     t.push_back(0);

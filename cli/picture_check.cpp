@@ -125,8 +125,8 @@ int compare(const std::string &sent_path, const std::string &got_path,
     printf("level error in values 0-63: mean %.2f, largest %.2f (at x %u, "
            "line %u); on flat parts (%u of %u pixels, %u on each side "
            "alike) mean %.2f, largest %.2f\n",
-           mean, largest, at_x, at_y, flat_count, w * sent.height, r,
-           flat_mean, flat_largest);
+           mean, largest, at_x, at_y, flat_count, w * sent.height, r, flat_mean,
+           flat_largest);
     if (limits.flat_mean >= 0 &&
         (flat_count == 0 || flat_mean > limits.flat_mean ||
          flat_largest > limits.flat_largest)) {
@@ -174,9 +174,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "kavix_picture: %s\n", e.what());
         return 2;
     }
-    fprintf(stderr,
-            "usage: kavix_picture test|bars OUT.png\n"
-            "       kavix_picture compare SENT.png RECEIVED.png fm|am "
-            "[--radius N] [--limits MEAN LARGEST] [--mean MEAN]\n");
+    fprintf(stderr, "usage: kavix_picture test|bars OUT.png\n"
+                    "       kavix_picture compare SENT.png RECEIVED.png fm|am "
+                    "[--radius N] [--limits MEAN LARGEST] [--mean MEAN]\n");
     return 2;
 }

@@ -57,7 +57,8 @@ bool read_png(FILE *f, Header *h, std::vector<uint8_t> *values,
     png_read_info(png, info);
     png_get_IHDR(png, info, &h->width, &h->height, &h->depth, &h->colour,
                  nullptr, nullptr, nullptr);
-    if (h->colour != PNG_COLOR_TYPE_GRAY && h->colour != PNG_COLOR_TYPE_GRAY_ALPHA) {
+    if (h->colour != PNG_COLOR_TYPE_GRAY &&
+        h->colour != PNG_COLOR_TYPE_GRAY_ALPHA) {
         *colour = true;
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
@@ -77,7 +78,8 @@ bool read_png(FILE *f, Header *h, std::vector<uint8_t> *values,
     if (png_get_rowbytes(png, info) != h->width)
         png_error(png, "unexpected row layout after conversion to 8-bit grey");
     values->resize((size_t)h->width * h->height);
-    rows = (png_bytep *)png_malloc(png, sizeof(png_bytep) * (h->height ? h->height : 1));
+    rows = (png_bytep *)png_malloc(png, sizeof(png_bytep) *
+                                            (h->height ? h->height : 1));
     for (png_uint_32 y = 0; y < h->height; y++)
         rows[y] = values->data() + (size_t)y * h->width;
     png_read_image(png, rows);
@@ -107,7 +109,8 @@ bool write_png(FILE *f, const GreyPicture &p, ErrorText *e)
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (png_uint_32 y = 0; y < p.height; y++)
-        png_write_row(png, (png_const_bytep)p.values.data() + (size_t)y * p.width);
+        png_write_row(png,
+                      (png_const_bytep)p.values.data() + (size_t)y * p.width);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -138,7 +141,8 @@ GreyPicture read_grey_png(const std::string &path, size_t max_values)
     bool ok = read_png(f, &h, &p.values, max_values, &e, &too_large, &colour);
     fclose(f);
     if (colour)
-        throw Failure(path + ": a colour PNG; transmit takes greyscale pictures");
+        throw Failure(path +
+                      ": a colour PNG; transmit takes greyscale pictures");
     if (too_large)
         throw Failure(path + ": " + std::to_string(h.width) + " x " +
                       std::to_string(h.height) + " pixels; at most " +

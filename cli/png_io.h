@@ -24,7 +24,8 @@ bool looks_like_png(const std::string &path);
 GreyPicture read_grey_png(const std::string &path, size_t max_values);
 
 // Writes the picture to an open file descriptor (which stays open).
-void write_grey_png(int fd, const GreyPicture &picture, const std::string &name);
+void write_grey_png(int fd, const GreyPicture &picture,
+                    const std::string &name);
 
 }  // namespace cli
 

@@ -80,8 +80,8 @@ int receive(const ReceiveOptions &o)
 
     DriverSetup setup;
     setup.sixteen = o.card == 16;
-    setup.correction = o.correction_given ? o.correction
-                                          : exact_correction(setup.sixteen);
+    setup.correction =
+        o.correction_given ? o.correction : exact_correction(setup.sixteen);
     DriverHost host(setup);
     std::unique_ptr<InputWindow> input(new InputWindow);
     InputWindow *window = input.get();
@@ -144,8 +144,10 @@ int receive(const ReceiveOptions &o)
     if (png_file) {
         picture.width = o.line;
         picture.height = (uint32_t)(count / o.line);
-        picture.values.assign(values.begin() + (long)first,
-                              values.begin() + (long)(first + (size_t)picture.width * picture.height));
+        picture.values.assign(
+            values.begin() + (long)first,
+            values.begin() +
+                (long)(first + (size_t)picture.width * picture.height));
         write_grey_png(png_file->fd(), picture, o.png_out);
     }
     if (values_file)

@@ -155,8 +155,7 @@ size_t Recording::read(int16_t *out, size_t n)
             d.data_in = mono_.data() + mono_used_;
             d.input_frames = (long)(mono_count_ - mono_used_);
             d.data_out = resampled_.data();
-            d.output_frames =
-                (long)std::min(n - given, resampled_.size());
+            d.output_frames = (long)std::min(n - given, resampled_.size());
             d.src_ratio = ratio_;
             d.end_of_input = file_ended_ ? 1 : 0;
             int error = src_process(resampler_, &d);

@@ -26,8 +26,8 @@ inline uint8_t test_picture_value(uint32_t x, uint32_t y)
     case 2:
         return (uint8_t)(((x / 8 + (y - 2 * TEST_BAND) / 8) & 1) * 63);
     default: {
-        uint32_t quarter = x / (w / 4);     // 0 .. 3
-        uint32_t width = 8u >> quarter;     // 8, 4, 2, 1
+        uint32_t quarter = x / (w / 4);  // 0 .. 3
+        uint32_t width = 8u >> quarter;  // 8, 4, 2, 1
         return (uint8_t)(((x / width) & 1) * 63);
     }
     }

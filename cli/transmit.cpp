@@ -43,7 +43,8 @@ void check_options(const TransmitOptions &o)
     bool fixed_pace = o.mode == "am" || o.card == 8;
     if (fixed_pace && o.rate != FIXED_TX_RATE)
         throw Failure("AM and 8-bit FM transmit at 4800 values per second; "
-                      "--rate " + std::to_string(o.rate) +
+                      "--rate " +
+                      std::to_string(o.rate) +
                       " is only possible with FM on the 16-bit card");
 }
 
@@ -62,8 +63,8 @@ int transmit(const TransmitOptions &o)
 
     DriverSetup setup;
     setup.sixteen = o.card == 16;
-    setup.correction = o.correction_given ? o.correction
-                                          : exact_correction(setup.sixteen);
+    setup.correction =
+        o.correction_given ? o.correction : exact_correction(setup.sixteen);
     setup.am_transmit = o.mode == "am";
     DriverHost host(setup);
 
@@ -73,8 +74,7 @@ int transmit(const TransmitOptions &o)
         throw Failure("the driver answered rate " + std::to_string(rate) +
                       " to " + std::to_string(o.rate));
     // Output sample 0 is the first the card played after the start.
-    uint64_t first_sample =
-        host.now() - (host.played_count() - played_before);
+    uint64_t first_sample = host.now() - (host.played_count() - played_before);
     KeyingLog keying;
     keying.look(host, first_sample);
 
@@ -84,7 +84,8 @@ int transmit(const TransmitOptions &o)
     size_t accepted = 0;
     Progress progress("transmitting");
     for (;;) {
-        while (host.put_value(accepted < total ? values[accepted] : (uint8_t)TAIL_VALUE))
+        while (host.put_value(accepted < total ? values[accepted]
+                                               : (uint8_t)TAIL_VALUE))
             accepted++;
         size_t taken = accepted > QUEUE_HOLDS ? accepted - QUEUE_HOLDS : 0;
         if (taken >= total)

@@ -16,11 +16,13 @@ void write_card_wav(int fd, const std::vector<int16_t> &samples, bool sixteen,
     memset(&info, 0, sizeof info);
     info.samplerate = CARD_RATE;
     info.channels = 1;
-    info.format = SF_FORMAT_WAV | (sixteen ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_U8);
+    info.format =
+        SF_FORMAT_WAV | (sixteen ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_U8);
     SNDFILE *f = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
     if (!f)
         throw Failure(name + ": " + sf_strerror(nullptr));
-    sf_count_t n = sf_write_short(f, samples.data(), (sf_count_t)samples.size());
+    sf_count_t n =
+        sf_write_short(f, samples.data(), (sf_count_t)samples.size());
     bool complete = n == (sf_count_t)samples.size();
     std::string error = sf_strerror(f);
     if (sf_close(f) != 0 || !complete)

@@ -6,8 +6,8 @@
 #include "platform/platform.h"
 
 enum {
-    SCRATCH_BYTES = 40,   // one argument, upper-cased
-    SETTING_BYTES = 120   // one BLASTER item's number
+    SCRATCH_BYTES = 40,  // one argument, upper-cased
+    SETTING_BYTES = 120  // one BLASTER item's number
 };
 
 // Shared by every scan: the value text handed out points into it and is
@@ -35,7 +35,8 @@ char *scanparameters(const char *option)
             *p = (char)pc_toupper((unsigned char)*p);
         bool same = true;
         for (size_t k = 0; k < n; k++) {
-            if (pc_toupper((unsigned char)option[k]) != (unsigned char)scratch[k]) {
+            if (pc_toupper((unsigned char)option[k]) !=
+                (unsigned char)scratch[k]) {
                 same = false;  // also stops at the copy's end
                 break;
             }

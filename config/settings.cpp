@@ -11,7 +11,7 @@ enum : uint16_t {
     DEFAULT_PORT = 0x220,
     DEFAULT_IRQ = 5,
     DEFAULT_DMA = 1,
-    DEFAULT_HIGH_DMA = 255,  // none
+    DEFAULT_HIGH_DMA = 255,   // none
     DEFAULT_KEYING_PORT = 0,  // none
     DEFAULT_CORRECTION = 0,
     DEFAULT_TX_FM = 1

@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 
 enum {
-    QUEUE_SLOTS = 600,  // one slot stays free: at most 599 values
+    QUEUE_SLOTS = 600,      // one slot stays free: at most 599 values
     QUEUE_EMPTY_VALUE = 63  // what a read of an empty queue gives
 };
 

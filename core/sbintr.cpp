@@ -16,7 +16,8 @@ const char kavix_signature[KAVIX_SIGNATURE_BYTES] = {
     SIGNATURE_BYTE(4), SIGNATURE_BYTE(5), SIGNATURE_BYTE(6), SIGNATURE_BYTE(7),
     SIGNATURE_BYTE(8), SIGNATURE_BYTE(9), SIGNATURE_BYTE(10)};
 #undef SIGNATURE_BYTE
-static_assert(sizeof(KAVIX_SIGNATURE) == KAVIX_SIGNATURE_BYTES + 1, "signature length");
+static_assert(sizeof(KAVIX_SIGNATURE) == KAVIX_SIGNATURE_BYTES + 1,
+              "signature length");
 
 enum {
     FN_INITFUNC = 0x00,

@@ -17,7 +17,7 @@ extern const char kavix_signature[KAVIX_SIGNATURE_BYTES];
 
 // Entered from the assembly stubs (platform/dos/entries.S), by these names.
 extern "C" {
-void mainproc(REGPACK *r);   // dispatcher, function code in AH
+void mainproc(REGPACK *r);  // dispatcher, function code in AH
 void GET_PIXEL(REGPACK *r);
 void PUT_PIXEL(REGPACK *r);
 }

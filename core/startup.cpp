@@ -19,10 +19,10 @@ char installedtsrname[16];
 int16_t i = 0;
 
 enum {
-    SIGNATURE_OFFSET = 2,   // behind the entry's short jump
+    SIGNATURE_OFFSET = 2,  // behind the entry's short jump
     SIGNATURE_BYTES = KAVIX_SIGNATURE_BYTES,
-    NAME_CHARS = 15,        // installedtsrname holds 15 and a terminator
-    MCB_BLOCK_SIZE = 3      // word in the memory control block: paragraphs
+    NAME_CHARS = 15,    // installedtsrname holds 15 and a terminator
+    MCB_BLOCK_SIZE = 3  // word in the memory control block: paragraphs
 };
 
 // The 11 bytes behind the entry's short jump, same segment.
@@ -56,9 +56,9 @@ void checkiftsrisinstalled(void)
     intr((uint8_t)v, &r);
 
     // Cleared first, so that a name of up to 15 characters ends with a
-    // terminator whatever a previous search left.  A longer one, from whatever driver answered,
-    // would run past it: only its first 15 characters are taken, and such a
-    // name is never this program's.
+    // terminator whatever a previous search left.  A longer one, from whatever
+    // driver answered, would run past it: only its first 15 characters are
+    // taken, and such a name is never this program's.
     farptr name = make_far(r.r_es, r.r_di);
     uint8_t n = far_peekb(name);
     pc_memset(installedtsrname, 0, sizeof installedtsrname);

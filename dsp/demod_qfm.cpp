@@ -20,7 +20,8 @@ int16_t ampl[QFM_ENTRIES], freq[QFM_ENTRIES];
 void processqfm16(void)
 {
     const int16_t first = QFM_REACH;
-    const int16_t end = QFM_ENTRIES - QFM_REACH;  // first entry without all neighbours above
+    const int16_t end =
+        QFM_ENTRIES - QFM_REACH;  // first entry without all neighbours above
 
     qfm_passes(rxblock16);
 

@@ -94,9 +94,9 @@ crossed_above:
 done:
     if (crossings == 0)
         return 0;
-    int32_t span = crossing_back(x, oldest) - crossing_back(x, newest);  // hundredths
+    int32_t span =
+        crossing_back(x, oldest) - crossing_back(x, newest);  // hundredths
     // crossings half-periods in span / 100 samples of a clock of
     // realsamplerate / 10 Hz.
     return (int16_t)(((int32_t)crossings * realsamplerate * 10) / (2 * span));
 }
-

@@ -10,8 +10,8 @@
 #include <stdint.h>
 
 enum {
-    FM_SCAN = 50,     // samples scanned
-    ZERO_LINE = 128   // the 8-bit samples' zero
+    FM_SCAN = 50,    // samples scanned
+    ZERO_LINE = 128  // the 8-bit samples' zero
 };
 
 extern "C" int16_t fm8_frequency_at(const uint8_t *x);

@@ -13,8 +13,7 @@
 
 enum { AM_MIN_QUEUED = 300 };
 
-template <typename Sample>
-static bool modulated(Sample *out, Sample silence)
+template <typename Sample> static bool modulated(Sample *out, Sample silence)
 {
     if (queue_items() > AM_MIN_QUEUED)
         return true;

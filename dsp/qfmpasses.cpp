@@ -9,8 +9,8 @@
 #include "platform/platform.h"
 
 enum {
-    QFM_LEAD = 50,   // positions in front of the block
-    QFM_DELAY = 13   // the filter's delay, matched by the in-phase channel
+    QFM_LEAD = 50,  // positions in front of the block
+    QFM_DELAY = 13  // the filter's delay, matched by the in-phase channel
 };
 
 // Everything here is 32-bit two's complement: products that may leave 32
@@ -37,7 +37,8 @@ static HOT_INLINE void channels(const int16_t *x, int16_t j)
     int32_t d3 = c[3] - c[-3];
     int32_t q = (int32_t)6365 * d1 + (int32_t)2121 * d3 +
                 (int32_t)1271 * (c[5] - c[-5]) + (int32_t)907 * (c[7] - c[-7]) +
-                (int32_t)704 * (c[9] - c[-9]) + (int32_t)575 * (c[11] - c[-11]) +
+                (int32_t)704 * (c[9] - c[-9]) +
+                (int32_t)575 * (c[11] - c[-11]) +
                 (int32_t)485 * (c[13] - c[-13]);
     int16_t qv = (int16_t)(wrap32((uint32_t)q * 6u) >> 16);
     int16_t iv = c[0];
@@ -57,7 +58,8 @@ static HOT_INLINE void frequency(int16_t j)
     const int16_t *a = qch + j;
     int16_t qd = derivative(a[1] - a[-1], a[2] - a[-2], a[3] - a[-3]);
     qchdt[j] = qd;
-    int32_t d = (((int32_t)a[0] * ichdt[j]) >> 13) - (((int32_t)ich[j] * qd) >> 13);
+    int32_t d =
+        (((int32_t)a[0] * ichdt[j]) >> 13) - (((int32_t)ich[j] * qd) >> 13);
     d = wrap32((uint32_t)d << 9);
     int16_t divisor = (int16_t)(ampl[j] + 1);
     freq[j] = (int16_t)(d / divisor);

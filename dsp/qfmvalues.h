@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 
 enum {
-    QFM_AVERAGE = 50,  // frequencies behind one value
+    QFM_AVERAGE = 50,                  // frequencies behind one value
     QFM_SLIDE_LIMIT = QFM_AVERAGE / 2  // longer steps sum the window afresh
 };
 

@@ -13,9 +13,9 @@
 
 enum {
     TX_BLOCK = SESSION_BLOCK,  // samples per block, as the hooks take it
-    FIXED_PACE = 48000,     // AM and 8-bit FM: 4800 values a second, in tenths
-    PHASE_TURN = 3600000,   // one turn in 1/10000 degree
-    PHASE_PER_ENTRY = 10000 // one degree: one entry of outsignal
+    FIXED_PACE = 48000,      // AM and 8-bit FM: 4800 values a second, in tenths
+    PHASE_TURN = 3600000,    // one turn in 1/10000 degree
+    PHASE_PER_ENTRY = 10000  // one degree: one entry of outsignal
 };
 
 // The carrier phase txphase (1/10000 degree, within one turn) as the sine
@@ -25,7 +25,9 @@ enum {
 typedef int32_t Carrier;
 
 enum {
-    PART_SPAN = 65536 - PHASE_PER_ENTRY,  // what a borrow out of the low half adds to it
+    PART_SPAN =
+        65536 -
+        PHASE_PER_ENTRY,  // what a borrow out of the low half adds to it
     TABLE_ENTRIES = PHASE_TURN / PHASE_PER_ENTRY
 };
 

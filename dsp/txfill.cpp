@@ -89,7 +89,8 @@ void txfill_am8(uint8_t *out)
 
 void txfill_fm16(int16_t *out, int32_t pace)
 {
-    fill_fm(out, pace, [](int16_t entry) { return (int16_t)(outsignal[entry] * 10); });
+    fill_fm(out, pace,
+            [](int16_t entry) { return (int16_t)(outsignal[entry] * 10); });
 }
 
 void txfill_fm8(uint8_t *out, int32_t pace)

@@ -19,9 +19,8 @@ namespace {
 // Byte by byte and not instrumented: the sections hold the redzones that
 // AddressSanitizer places between globals, which it would report if this
 // copy were checked (or turned into a call of the intercepted memcpy).
-__attribute__((no_sanitize("address"))) void copy_bytes(volatile char *dst,
-                                                        const volatile char *src,
-                                                        size_t n)
+__attribute__((no_sanitize("address"))) void
+copy_bytes(volatile char *dst, const volatile char *src, size_t n)
 {
     for (size_t k = 0; k < n; k++)
         dst[k] = src[k];
@@ -113,24 +112,25 @@ void plant_foreign(uint8_t v, const std::string &name, uint8_t length)
     sim::pokeb(at + 1 + (uint32_t)name.size(), 0);
     uint8_t head[13] = {0xEB, 0x0B};
     for (int k = 0; k < 11; k++)
-        head[2 + k] = (uint8_t)"XR5TQ-VORDA"[k];
+        head[2 + k] = (uint8_t) "XR5TQ-VORDA"[k];
     foreign.vector = v;
     foreign.before = vector(v);
     foreign.entry = entry;
-    sim::plant(entry,
-               [text](REGPACK &r) {
-                   uint8_t fn = (uint8_t)(r.r_ax >> 8);
-                   if (fn == 0x00) {
-                       r.r_ax = 0x0803;
-                       r.r_es = text.seg;
-                       r.r_bx = text.seg;
-                       r.r_di = text.off;
-                   } else if (fn == 0xFF) {
-                       sim::pokew(foreign.vector * 4u, foreign.before.off);
-                       sim::pokew(foreign.vector * 4u + 2, foreign.before.seg);
-                   }
-               },
-               head, sizeof head);
+    sim::plant(
+        entry,
+        [text](REGPACK &r) {
+            uint8_t fn = (uint8_t)(r.r_ax >> 8);
+            if (fn == 0x00) {
+                r.r_ax = 0x0803;
+                r.r_es = text.seg;
+                r.r_bx = text.seg;
+                r.r_di = text.off;
+            } else if (fn == 0xFF) {
+                sim::pokew(foreign.vector * 4u, foreign.before.off);
+                sim::pokew(foreign.vector * 4u + 2, foreign.before.seg);
+            }
+        },
+        head, sizeof head);
     sim::pokew(v * 4u, entry.off);
     sim::pokew(v * 4u + 2, entry.seg);
 }

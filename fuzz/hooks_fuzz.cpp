@@ -27,9 +27,8 @@ struct Hook {
 };
 
 const Hook HOOKS[] = {
-    {demodam8, false, true},  {demodfm8, false, true},
-    {demodam16, true, true},  {demodqfm16, true, true},
-    {modam8, false, false},   {modfm8, false, false},
+    {demodam8, false, true},  {demodfm8, false, true}, {demodam16, true, true},
+    {demodqfm16, true, true}, {modam8, false, false},  {modfm8, false, false},
     {modam16, true, false},   {modfm16, true, false},
 };
 

@@ -36,11 +36,16 @@ uint16_t reg(const REGPACK &r, int k)
 uint16_t changed_by(uint8_t fn)
 {
     switch (fn) {
-    case 0x00: return 1 << AX | 1 << BX | 1 << ES | 1 << DI;
-    case 0x01: return 1 << AX | 1 << BX | 1 << CX | 1 << DX | 1 << ES | 1 << DI;
-    case 0x02: return 1 << AX | 1 << BX | 1 << ES | 1 << DI;
-    case 0x04: return 1 << BX;
-    case 0xFF: return 1 << AX | 1 << BX | 1 << CX | 1 << DX | 1 << DI | 1 << ES;
+    case 0x00:
+        return 1 << AX | 1 << BX | 1 << ES | 1 << DI;
+    case 0x01:
+        return 1 << AX | 1 << BX | 1 << CX | 1 << DX | 1 << ES | 1 << DI;
+    case 0x02:
+        return 1 << AX | 1 << BX | 1 << ES | 1 << DI;
+    case 0x04:
+        return 1 << BX;
+    case 0xFF:
+        return 1 << AX | 1 << BX | 1 << CX | 1 << DX | 1 << DI | 1 << ES;
     }
     return 0;
 }
@@ -93,8 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::fresh_driver();
     sim::Card card;
     int kind = in.ConsumeIntegralInRange<int>(0, 3);
-    card.version = kind <= 1 ? sim::DSP_405 : kind == 2 ? sim::DSP_302
-                                                        : sim::DSP_200;
+    card.version = kind <= 1   ? sim::DSP_405
+                   : kind == 2 ? sim::DSP_302
+                               : sim::DSP_200;
     sim::power_on(card);
     std::vector<std::string> args = {"-k3f8"};
     if (kind == 1)
@@ -102,16 +108,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (in.ConsumeBool())
         args.push_back("-a");
     const std::vector<farptr> before = fuzz::all_vectors();
-    sim::Outcome out = sim::run_program(
-        kavix_main, args, {"BLASTER=A220 I5 D1 H5 T6"});
+    sim::Outcome out =
+        sim::run_program(kavix_main, args, {"BLASTER=A220 I5 D1 H5 T6"});
     if (!out.resident)
         fuzz::fail("a healthy card was not installed");
     sim::clear_port_trace();
 
     bool removed = false;
     farptr get = entry_get_pixel(), put = entry_put_pixel();
-    static const uint8_t functions[] = {0x00, 0x01, 0x02, 0x03, 0x04,
-                                        0x05, 0x09, 0xFF};
+    static const uint8_t functions[] = {0x00, 0x01, 0x02, 0x03,
+                                        0x04, 0x05, 0x09, 0xFF};
     for (int step = 0; step < 48 && in.remaining_bytes() > 0; step++) {
         switch (in.ConsumeIntegralInRange<int>(0, 7)) {
         case 0:
@@ -173,8 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 REGPACK o = r;
                 sim::clear_port_trace();
                 sim::far_call(take ? get : put, o);
-                check_kept(take ? "GET_PIXEL" : "PUT_PIXEL", r, o,
-                           1 << AX);
+                check_kept(take ? "GET_PIXEL" : "PUT_PIXEL", r, o, 1 << AX);
                 check_ports("a far call");
                 uint8_t ah = (uint8_t)(o.r_ax >> 8);
                 if (ah > 1 || (ah == 0 && (o.r_ax & 0xFF) != 1))

@@ -69,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzz::fail("exit code %d", out.exit_code);
         for (int k = 0; k < 256; k++) {
             // -U with a foreign copy named like us removes that copy.
-            if (!far_equal(now[k], before[k]) && !(tsralreadyinstalled &&
-                                                  thistsrinstalled &&
-                                                  k == installedtsrno))
+            if (!far_equal(now[k], before[k]) &&
+                !(tsralreadyinstalled && thistsrinstalled &&
+                  k == installedtsrno))
                 fuzz::fail("not resident, vector %02Xh changed", k);
         }
         if (sim::pic_mask(0) != mask0 || sim::pic_mask(1) != mask1)

@@ -98,7 +98,7 @@ struct REGPACK {
     uint16_t r_ax, r_bx, r_cx, r_dx, r_bp, r_si, r_di, r_ds, r_es, r_flags;
 };
 
-farptr getvect(uint8_t vector);               // DOS 35h
+farptr getvect(uint8_t vector);                // DOS 35h
 void setvect(uint8_t vector, farptr handler);  // DOS 25h
 void intr(uint8_t vector, REGPACK *regs);      // raise a software interrupt
 
@@ -137,10 +137,10 @@ void pc_write(const char *text, uint16_t n);
 // the simulation host-side code planted at an address.  The bytes at the
 // mainproc entry are the short jump EB 0B followed by the signature.
 
-farptr entry_mainproc(void);   // software interrupt for the host
-farptr entry_get_pixel(void);  // far entry GET_PIXEL
-farptr entry_put_pixel(void);  // far entry PUT_PIXEL
-farptr entry_inthandler(void); // the card's hardware interrupt
+farptr entry_mainproc(void);    // software interrupt for the host
+farptr entry_get_pixel(void);   // far entry GET_PIXEL
+farptr entry_put_pixel(void);   // far entry PUT_PIXEL
+farptr entry_inthandler(void);  // the card's hardware interrupt
 
 // ---------------------------------------------------------------------------
 // Runtime (platform/runtime: plain C++, the same in both builds)

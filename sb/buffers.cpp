@@ -103,4 +103,3 @@ void get_buffers(int16_t c8, int16_t c16)
     curblock_16 = 0;
     buffers_ready = 1;
 }
-

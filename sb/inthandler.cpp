@@ -27,8 +27,7 @@ static void copy_history_8(void)
 static void copy_history_16(void)
 {
     int16_t *block0 = (int16_t *)far_to_near(buf_16);
-    pc_memcpy(block0 - cyclist16length,
-              block0 + bufferlength - cyclist16length,
+    pc_memcpy(block0 - cyclist16length, block0 + bufferlength - cyclist16length,
               (size_t)cyclist16length * 2);
 }
 

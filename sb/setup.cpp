@@ -27,7 +27,7 @@ uint16_t dma16_addrport = 0, dma16_countport = 0, dma16_pageport = 0;
 uint16_t dma16_stopmask = 0, dma16_startmask = 0;
 uint16_t dma16_outputmode = 0, dma16_inputmode = 0;
 
-const uint16_t dma_pageports[8] = {0x87, 0x83, 0x81, 0x82,
+const uint16_t dma_pageports[8] = {0x87,   0x83, 0x81, 0x82,
                                    0xFFFF, 0x8B, 0x89, 0x8A};
 
 int16_t sb_ready = 0;

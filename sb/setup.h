@@ -6,9 +6,9 @@
 
 #include "platform/platform.h"
 
-extern float sbversion;        // major + minor / 100
-extern int16_t support16bit;   // DSP 4.0 or later: SB16 command set
-extern int16_t use16bit;       // 16-bit transfers on the 16-bit channel
+extern float sbversion;       // major + minor / 100
+extern int16_t support16bit;  // DSP 4.0 or later: SB16 command set
+extern int16_t use16bit;      // 16-bit transfers on the 16-bit channel
 
 extern uint16_t irq_intvector;
 extern uint16_t pic_maskport;

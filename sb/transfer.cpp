@@ -69,9 +69,8 @@ static void program_dma8(uint16_t mode)
 static void program_dma16(uint16_t mode)
 {
     program_dma(dma16_maskport, dma16_clrptrport, dma16_modeport,
-                dma16_addrport, dma16_countport, dma16_pageport,
-                dma16_stopmask, dma16_startmask, mode, buffer16_ofs,
-                buffer16_page);
+                dma16_addrport, dma16_countport, dma16_pageport, dma16_stopmask,
+                dma16_startmask, mode, buffer16_ofs, buffer16_page);
 }
 
 // The card interrupts after every block: it counts blocklength - 1.

@@ -49,8 +49,8 @@ struct Mode {
     const char *name;  // the block hook that the mode installs
     const char *tail;  // KAVIX's options
     bool transmit;
-    int16_t rx_mode;   // function 3's CX
-    bool install_hook; // false: no block hook at all
+    int16_t rx_mode;    // function 3's CX
+    bool install_hook;  // false: no block hook at all
 };
 
 const Mode MODES[] = {
@@ -80,21 +80,26 @@ struct Result {
     const Mode *mode;
     Counts irq, host;
     uint64_t samples = 0, values = 0;
-    uint64_t calls = 0;            // host calls counted in `host`
-    uint32_t resident_bytes = 0;   // what DOS 31h kept
-    uint64_t block_min = UINT64_MAX, block_max = 0;  // one interrupt's instructions
-    uint64_t idle_call = 0;        // instructions of a call that moves nothing
-    uint64_t baseline_call = 0;    // the same with no session running
+    uint64_t calls = 0;           // host calls counted in `host`
+    uint32_t resident_bytes = 0;  // what DOS 31h kept
+    uint64_t block_min = UINT64_MAX,
+             block_max = 0;      // one interrupt's instructions
+    uint64_t idle_call = 0;      // instructions of a call that moves nothing
+    uint64_t baseline_call = 0;  // the same with no session running
 
     double per_sample() const { return irq.instructions / (double)samples; }
     // Instructions of a call that moves a value.
     double per_value() const
     {
-        return values ? (host.instructions - (double)(calls - values) * idle_call) / values : 0;
+        return values ? (host.instructions -
+                         (double)(calls - values) * idle_call) /
+                            values
+                      : 0;
     }
     double as_dosbox() const
     {
-        return per_sample() + (double)values / samples * (per_value() - idle_call);
+        return per_sample() +
+               (double)values / samples * (per_value() - idle_call);
     }
 };
 
@@ -114,9 +119,11 @@ std::vector<Region> stack_regions(const image::Symbols &s)
 {
     std::vector<Region> r;
     if (s.has("kavix_irq_stack") && s.has("kavix_irq_stack_end"))
-        r.push_back({"kavix_irq_stack", s.at("kavix_irq_stack"), s.at("kavix_irq_stack_end")});
+        r.push_back({"kavix_irq_stack", s.at("kavix_irq_stack"),
+                     s.at("kavix_irq_stack_end")});
     if (s.has("__startup_stack") && s.has("__startup_stack_bottom"))
-        r.push_back({"__startup_stack", s.at("__startup_stack_bottom"), s.at("__startup_stack")});
+        r.push_back({"__startup_stack", s.at("__startup_stack_bottom"),
+                     s.at("__startup_stack")});
     uint32_t bottom = s.has("__host_stack_bottom") ? s.at("__host_stack_bottom")
                       : s.has("__heap_end")        ? s.at("__heap_end")
                                                    : s.at("__bss_end");
@@ -131,7 +138,8 @@ void classify(const image::Pc &pc, uint32_t at, uint32_t size, Counts &c)
     for (; k < size; k++) {
         uint8_t b = pc.peekb(at + k);
         if (b != 0x66 && b != 0x67 && b != 0x26 && b != 0x2E && b != 0x36 &&
-            b != 0x3E && b != 0x64 && b != 0x65 && b != 0xF0 && b != 0xF2 && b != 0xF3)
+            b != 0x3E && b != 0x64 && b != 0x65 && b != 0xF0 && b != 0xF2 &&
+            b != 0xF3)
             break;
     }
     if (k >= size)
@@ -162,7 +170,10 @@ int16_t tone(uint64_t k)
     return (int16_t)lrint(8000 * sin(2 * M_PI * 1900 * (double)k / 43200));
 }
 
-int16_t silence(uint64_t) { return 0; }
+int16_t silence(uint64_t)
+{
+    return 0;
+}
 
 Result measure(const Mode &m, int blocks, Input input, Counter &c)
 {
@@ -319,7 +330,8 @@ uint32_t startup_lowest_sp(const Mode &m, const std::vector<Region> &regions)
             if (sp > g.bottom && sp <= g.top && sp < lowest)
                 lowest = sp;
     });
-    pc.run_program(image::read_file(image::default_com()), image::ImageDriver::PSP, m.tail,
+    pc.run_program(image::read_file(image::default_com()),
+                   image::ImageDriver::PSP, m.tail,
                    {"BLASTER=A220 I5 D1 H5 T6"}, "C:\\KAVIX.COM");
     return lowest;
 }
@@ -341,9 +353,10 @@ void place(Depth &d, const std::vector<Region> &regions)
 
 void usage()
 {
-    fprintf(stderr,
-            "usage: kavix_icount [--blocks N] [--signal tone|silence|unrecorded] "
-            "[--json FILE] [--max MODE=N]...\n");
+    fprintf(
+        stderr,
+        "usage: kavix_icount [--blocks N] [--signal tone|silence|unrecorded] "
+        "[--json FILE] [--max MODE=N]...\n");
     exit(2);
 }
 
@@ -394,7 +407,8 @@ int main(int argc, char **argv)
     }
 
     std::vector<Result> results;
-    std::vector<Region> regions = stack_regions(image::Symbols(image::default_elf()));
+    std::vector<Region> regions =
+        stack_regions(image::Symbols(image::default_elf()));
     Depth startup, host, irq;
     startup.context = "start-up";
     host.context = "host calls";
@@ -402,43 +416,54 @@ int main(int argc, char **argv)
     for (const Mode &m : MODES) {
         Counter c;
         results.push_back(measure(m, blocks, input, c));
-        host.lowest = std::min(host.lowest, c.stacks[image::Activity::HostCall].lowest);
-        irq.lowest = std::min(irq.lowest, c.stacks[image::Activity::CardInterrupt].lowest);
-        startup.lowest = std::min(startup.lowest, startup_lowest_sp(m, regions));
+        host.lowest =
+            std::min(host.lowest, c.stacks[image::Activity::HostCall].lowest);
+        irq.lowest = std::min(irq.lowest,
+                              c.stacks[image::Activity::CardInterrupt].lowest);
+        startup.lowest =
+            std::min(startup.lowest, startup_lowest_sp(m, regions));
     }
     Depth *depths[] = {&startup, &host, &irq};
     for (Depth *d : depths)
         place(*d, regions);
 
     static const char *const INPUT_NAMES[] = {"a 1900 Hz tone", "silence",
-                                               "nothing recorded, as in DOSBox"};
-    printf("Instructions of the DOS image at %d values per second (%d blocks of %d "
+                                              "nothing recorded, as in DOSBox"};
+    printf("Instructions of the DOS image at %d values per second (%d blocks "
+           "of %d "
            "samples per mode; receive input: %s)\n\n",
            RATE, blocks, BLOCK, INPUT_NAMES[input]);
     printf("| mode | instructions/sample | MUL+IMUL/sample | DIV+IDIV/sample | "
-           "instructions/block, mean (fewest-most) | far call moving a value / moving none | "
+           "instructions/block, mean (fewest-most) | far call moving a value / "
+           "moving none | "
            "instructions/sample as DOSBox sees it |\n");
     printf("|---|---|---|---|---|---|---|\n");
     for (const Result &r : results) {
         double s = (double)r.samples;
-        printf("| %s | %.1f | %.2f | %.3f | %.0f (%llu-%llu) |", r.mode->name, r.per_sample(),
-               r.irq.muls / s, r.irq.divs / s, r.irq.instructions / (s / BLOCK),
-               (unsigned long long)r.block_min, (unsigned long long)r.block_max);
+        printf("| %s | %.1f | %.2f | %.3f | %.0f (%llu-%llu) |", r.mode->name,
+               r.per_sample(), r.irq.muls / s, r.irq.divs / s,
+               r.irq.instructions / (s / BLOCK),
+               (unsigned long long)r.block_min,
+               (unsigned long long)r.block_max);
         if (r.values)
             printf(" %.1f / %llu (idle %llu) | %.1f |\n", r.per_value(),
-                   (unsigned long long)r.idle_call, (unsigned long long)r.baseline_call,
-                   r.as_dosbox());
+                   (unsigned long long)r.idle_call,
+                   (unsigned long long)r.baseline_call, r.as_dosbox());
         else
             printf(" - | %.1f |\n", r.per_sample());
     }
-    printf("\nResident block (DOS 31h, from the PSP on): %u bytes\n", results[0].resident_bytes);
-    printf("\n| stack | deepest use | bytes below the top of |\n|---|---|---|\n");
+    printf("\nResident block (DOS 31h, from the PSP on): %u bytes\n",
+           results[0].resident_bytes);
+    printf(
+        "\n| stack | deepest use | bytes below the top of |\n|---|---|---|\n");
     for (const Depth *d : depths) {
         if (d->region)
-            printf("| %s | %u | %s (%u bytes) |\n", d->context.c_str(), d->bytes(),
-                   d->region->name.c_str(), d->region->top - d->region->bottom);
+            printf("| %s | %u | %s (%u bytes) |\n", d->context.c_str(),
+                   d->bytes(), d->region->name.c_str(),
+                   d->region->top - d->region->bottom);
         else
-            printf("| %s | ? | lowest SP %04Xh, in no stack that the ELF names |\n",
+            printf("| %s | ? | lowest SP %04Xh, in no stack that the ELF names "
+                   "|\n",
                    d->context.c_str(), d->lowest);
     }
 
@@ -448,30 +473,38 @@ int main(int argc, char **argv)
             perror(json);
             return 2;
         }
-        static const char *const INPUT_KEYS[] = {"tone1900", "silence", "unrecorded"};
-        fprintf(f, "{\n  \"values_per_second\": %d,\n  \"blocks\": %d,\n  \"input\": \"%s\",\n"
-                   "  \"modes\": {\n", RATE, blocks, INPUT_KEYS[input]);
+        static const char *const INPUT_KEYS[] = {"tone1900", "silence",
+                                                 "unrecorded"};
+        fprintf(f,
+                "{\n  \"values_per_second\": %d,\n  \"blocks\": %d,\n  "
+                "\"input\": \"%s\",\n"
+                "  \"modes\": {\n",
+                RATE, blocks, INPUT_KEYS[input]);
         for (size_t k = 0; k < results.size(); k++) {
             const Result &r = results[k];
             double s = (double)r.samples;
-            fprintf(f, "    \"%s\": {\"instructions_per_sample\": %.3f, "
-                       "\"muls_per_sample\": %.4f, \"divs_per_sample\": %.4f, "
-                       "\"block_min\": %llu, \"block_max\": %llu, "
-                       "\"call_moving_value\": %.3f, \"call_moving_none\": %llu, "
-                       "\"call_moving_none_idle\": %llu, "
-                       "\"as_dosbox_per_sample\": %.3f, \"values\": %llu}%s\n",
-                    r.mode->name, r.per_sample(), r.irq.muls / s, r.irq.divs / s,
-                    (unsigned long long)r.block_min, (unsigned long long)r.block_max,
-                    r.per_value(), (unsigned long long)r.idle_call,
+            fprintf(f,
+                    "    \"%s\": {\"instructions_per_sample\": %.3f, "
+                    "\"muls_per_sample\": %.4f, \"divs_per_sample\": %.4f, "
+                    "\"block_min\": %llu, \"block_max\": %llu, "
+                    "\"call_moving_value\": %.3f, \"call_moving_none\": %llu, "
+                    "\"call_moving_none_idle\": %llu, "
+                    "\"as_dosbox_per_sample\": %.3f, \"values\": %llu}%s\n",
+                    r.mode->name, r.per_sample(), r.irq.muls / s,
+                    r.irq.divs / s, (unsigned long long)r.block_min,
+                    (unsigned long long)r.block_max, r.per_value(),
+                    (unsigned long long)r.idle_call,
                     (unsigned long long)r.baseline_call,
                     r.values ? r.as_dosbox() : r.per_sample(),
-                    (unsigned long long)r.values, k + 1 < results.size() ? "," : "");
+                    (unsigned long long)r.values,
+                    k + 1 < results.size() ? "," : "");
         }
-        fprintf(f, "  },\n  \"resident_bytes\": %u,\n", results[0].resident_bytes);
+        fprintf(f, "  },\n  \"resident_bytes\": %u,\n",
+                results[0].resident_bytes);
         fprintf(f, "  \"stack_bytes\": {");
         for (size_t k = 0; k < 3; k++)
-            fprintf(f, "%s\"%s\": %u", k ? ", " : "", depths[k]->context.c_str(),
-                    depths[k]->bytes());
+            fprintf(f, "%s\"%s\": %u", k ? ", " : "",
+                    depths[k]->context.c_str(), depths[k]->bytes());
         fprintf(f, "}\n}\n");
         fclose(f);
     }

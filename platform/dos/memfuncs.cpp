@@ -20,8 +20,8 @@ void *memcpy(void *dst, const void *src, size_t n)
 }
 
 // The backward loop must not be turned into a call of memmove itself.
-__attribute__((optimize("no-tree-loop-distribute-patterns")))
-void *memmove(void *dst, const void *src, size_t n)
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void *
+memmove(void *dst, const void *src, size_t n)
 {
     unsigned char *d = (unsigned char *)dst;
     const unsigned char *s = (const unsigned char *)src;
@@ -35,10 +35,7 @@ void *memmove(void *dst, const void *src, size_t n)
 void *memset(void *dst, int value, size_t n)
 {
     void *d = dst;
-    asm volatile("cld\n\trep stosb"
-                 : "+D"(d), "+c"(n)
-                 : "a"(value)
-                 : "memory");
+    asm volatile("cld\n\trep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
     return dst;
 }
 

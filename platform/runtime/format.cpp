@@ -29,8 +29,7 @@ void put(Out &o, char c)
     o.total++;
 }
 
-void put_padded(Out &o, const char *s, int len, int width, bool left,
-                char pad)
+void put_padded(Out &o, const char *s, int len, int width, bool left, char pad)
 {
     // A '-' sign goes in front of zero padding.
     if (pad == '0' && !left && len > 0 && s[0] == '-') {
@@ -121,7 +120,8 @@ int pc_printf(const char *fmt, ...)
         }
         case 'd':
         case 'i': {
-            int32_t v = islong ? (int32_t)va_arg(ap, long) : (int32_t)va_arg(ap, int);
+            int32_t v =
+                islong ? (int32_t)va_arg(ap, long) : (int32_t)va_arg(ap, int);
             uint32_t mag = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
             char *s = digits(mag, 10, false, end);
             if (v < 0)

@@ -15,8 +15,8 @@ static int digit_value(char c)
 int32_t pc_strtol(const char *s, char **end, int base)
 {
     const char *p = s;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' ||
-           *p == '\v' || *p == '\f')
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' ||
+           *p == '\f')
         p++;
     bool neg = false;
     if (*p == '+' || *p == '-') {

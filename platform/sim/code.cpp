@@ -64,7 +64,8 @@ void hardware_interrupt(uint8_t vector)
 {
     REGPACK r = REGPACK();
     set_if(false);
-    jump(getvect(vector), r, "hardware interrupt vector " + vector_name(vector));
+    jump(getvect(vector), r,
+         "hardware interrupt vector " + vector_name(vector));
     // IRET: the flags from before the interrupt, whose IF was set.  The
     // controllers' delivery loop goes on with whatever is pending next.
     set_if_quiet(true);

@@ -25,7 +25,7 @@ struct Channel {
 };
 
 Channel ch[8];
-bool flip[2];          // false: the next byte is the low byte
+bool flip[2];           // false: the next byte is the low byte
 uint8_t page_regs[16];  // 80h-8Fh
 uint8_t status[2];
 
@@ -72,9 +72,15 @@ void command(int controller, int reg, uint8_t v)
 {
     int first = controller * 4;
     switch (reg) {
-    case 10: set_mask(first + (v & 3), (v & 4) != 0); break;
-    case 11: ch[first + (v & 3)].mode = v; break;
-    case 12: flip[controller] = false; break;
+    case 10:
+        set_mask(first + (v & 3), (v & 4) != 0);
+        break;
+    case 11:
+        ch[first + (v & 3)].mode = v;
+        break;
+    case 12:
+        flip[controller] = false;
+        break;
     case 13:  // master clear
         for (int k = 0; k < 4; k++)
             set_mask(first + k, true);
@@ -89,7 +95,8 @@ void command(int controller, int reg, uint8_t v)
         for (int k = 0; k < 4; k++)
             set_mask(first + k, (v >> k) & 1);
         break;
-    default: break;  // command register, request register
+    default:
+        break;  // command register, request register
     }
 }
 
@@ -119,15 +126,15 @@ bool usable(int c, bool card_to_memory)
     }
     if (h.programmed != 0x0F) {
         complain(name(c) + ": transfer started without address and count "
-                 "programmed since power on");
+                           "programmed since power on");
         return false;
     }
     int dir = (h.mode >> 2) & 3;  // 1 write to memory, 2 read from memory
     if (dir != (card_to_memory ? 1 : 2)) {
         char text[96];
-        snprintf(text, sizeof text,
-                 "%s: mode %02Xh does not transfer %s", name(c).c_str(),
-                 h.mode, card_to_memory ? "card to memory" : "memory to card");
+        snprintf(text, sizeof text, "%s: mode %02Xh does not transfer %s",
+                 name(c).c_str(), h.mode,
+                 card_to_memory ? "card to memory" : "memory to card");
         complain(text);
         return false;
     }
@@ -142,8 +149,9 @@ bool usable(int c, bool card_to_memory)
         if (last > 0xFFFF)
             complain(name(c) + ": the DMA region crosses a " + page + " page");
         else if (last == 0xFFFF)
-            complain(name(c) + ": the DMA region ends at the last byte of its " +
-                     page + " page (DOSBox stops: DMA segbound wrapping)");
+            complain(name(c) +
+                     ": the DMA region ends at the last byte of its " + page +
+                     " page (DOSBox stops: DMA segbound wrapping)");
     }
     return true;
 }
@@ -230,7 +238,7 @@ bool dma_transfer_byte(int c, bool card_to_memory, uint8_t *byte)
 {
     if (c < 0 || c > 3) {
         complain(name(c) + ": an 8-bit transfer on a channel that is not of "
-                 "the first controller");
+                           "the first controller");
         return false;
     }
     if (!usable(c, card_to_memory))
@@ -247,7 +255,7 @@ bool dma_transfer_word(int c, bool card_to_memory, uint16_t *word)
 {
     if (c < 5 || c > 7) {
         complain(name(c) + ": a 16-bit transfer on a channel that is not one "
-                 "of 5, 6, 7");
+                           "of 5, 6, 7");
         return false;
     }
     if (!usable(c, card_to_memory))

@@ -78,8 +78,8 @@ void build_memory_chain()
 {
     // DOS itself below the program; all conventional memory up to 640 KB.
     write_mcb(FIRST_MCB, 'Z', 0, (uint16_t)(TOP_SEGMENT - FIRST_MCB - 1));
-    claim_block((uint16_t)(FIRST_MCB + 1),
-                (uint16_t)(ENV_MCB - FIRST_MCB - 1), 0x0008);
+    claim_block((uint16_t)(FIRST_MCB + 1), (uint16_t)(ENV_MCB - FIRST_MCB - 1),
+                0x0008);
 }
 
 bool claim_block(uint16_t segment, uint16_t paragraphs, uint16_t own)

@@ -106,8 +106,9 @@ void set_environment(const std::vector<std::string> &environment)
     block += program_path;
     block += '\0';
     if (block.size() > (size_t)ENV_PARAGRAPHS * 16) {
-        fprintf(stderr, "simulated PC: environment of %zu bytes does not fit "
-                        "the environment block (%u bytes)\n",
+        fprintf(stderr,
+                "simulated PC: environment of %zu bytes does not fit "
+                "the environment block (%u bytes)\n",
                 block.size(), ENV_PARAGRAPHS * 16);
         abort();
     }

@@ -17,14 +17,14 @@ namespace {
 // One transfer width of the DSP.
 struct Transfer {
     bool active;
-    bool paused;          // D0h / D5h
-    bool input;           // card to memory
+    bool paused;  // D0h / D5h
+    bool input;   // card to memory
     bool auto_init;
     bool exit_at_block_end;  // DAh / D9h
     bool is_signed;
-    uint32_t block;       // samples per block
-    uint32_t done;        // samples of the current block moved
-    bool pending;         // block interrupt not yet acknowledged
+    uint32_t block;  // samples per block
+    uint32_t done;   // samples of the current block moved
+    bool pending;    // block interrupt not yet acknowledged
 };
 
 struct Dsp {
@@ -32,16 +32,16 @@ struct Dsp {
     uint64_t reset_since;     // sample clock when the reset line went high
     std::deque<uint8_t> out;  // bytes waiting at the read port
     uint8_t last_read;
-    int reset_bytes_left;     // non-AA bytes still due before the AA; -1: never
-    uint8_t cmd;              // command collecting its argument bytes
+    int reset_bytes_left;  // non-AA bytes still due before the AA; -1: never
+    uint8_t cmd;           // command collecting its argument bytes
     uint8_t args[3];
     int nargs, want;
-    uint16_t old_length;      // 48h, minus one
+    uint16_t old_length;  // 48h, minus one
     uint8_t time_constant;
     uint16_t rate;
     bool speaker;
     Transfer t8, t16;
-    uint8_t forced82;         // spurious_interrupt: what 82h reads meanwhile
+    uint8_t forced82;  // spurious_interrupt: what 82h reads meanwhile
     bool forcing;
 };
 
@@ -96,17 +96,26 @@ int argument_bytes(uint8_t c)
 {
     bool sb16 = major_version() >= 4;
     switch (c) {
-    case 0xE1: case 0xD0: case 0xD4: case 0xD1: case 0xD3: case 0xDA:
+    case 0xE1:
+    case 0xD0:
+    case 0xD4:
+    case 0xD1:
+    case 0xD3:
+    case 0xDA:
         return 0;
     case 0x40:
         return 1;
     case 0x48:
         return major_version() >= 2 ? 2 : -1;
-    case 0x1C: case 0x2C:
+    case 0x1C:
+    case 0x2C:
         return major_version() >= 2 ? 0 : -1;
-    case 0x41: case 0x42:
+    case 0x41:
+    case 0x42:
         return sb16 ? 2 : -1;
-    case 0xD5: case 0xD6: case 0xD9:
+    case 0xD5:
+    case 0xD6:
+    case 0xD9:
         return sb16 ? 0 : -1;
     }
     if ((c & 0xF0) == 0xB0 || (c & 0xF0) == 0xC0)
@@ -138,21 +147,39 @@ void execute()
         dsp.time_constant = a[0];
         dsp.rate = (uint16_t)(1000000 / (256 - a[0]));
         return;
-    case 0x41: case 0x42:
+    case 0x41:
+    case 0x42:
         dsp.rate = (uint16_t)(a[0] << 8 | a[1]);  // high byte first
         return;
-    case 0xD1: dsp.speaker = true; return;
-    case 0xD3: dsp.speaker = false; return;
-    case 0xD0: dsp.t8.paused = true; return;
-    case 0xD4: dsp.t8.paused = false; return;
-    case 0xDA: dsp.t8.exit_at_block_end = true; return;
-    case 0xD5: dsp.t16.paused = true; return;
-    case 0xD6: dsp.t16.paused = false; return;
-    case 0xD9: dsp.t16.exit_at_block_end = true; return;
+    case 0xD1:
+        dsp.speaker = true;
+        return;
+    case 0xD3:
+        dsp.speaker = false;
+        return;
+    case 0xD0:
+        dsp.t8.paused = true;
+        return;
+    case 0xD4:
+        dsp.t8.paused = false;
+        return;
+    case 0xDA:
+        dsp.t8.exit_at_block_end = true;
+        return;
+    case 0xD5:
+        dsp.t16.paused = true;
+        return;
+    case 0xD6:
+        dsp.t16.paused = false;
+        return;
+    case 0xD9:
+        dsp.t16.exit_at_block_end = true;
+        return;
     case 0x48:
         dsp.old_length = (uint16_t)(a[0] | a[1] << 8);
         return;
-    case 0x1C: case 0x2C:
+    case 0x1C:
+    case 0x2C:
         start(dsp.t8, c == 0x2C, true, false, (uint32_t)dsp.old_length + 1);
         return;
     }
@@ -346,7 +373,8 @@ bool dsp_write(uint16_t port, uint8_t value)
         bytes_written.push_back(value);
     if (!present()) {
         if (port == base + 0x0C)
-            complain("DSP command " + hex(value) + " to a card that is not there");
+            complain("DSP command " + hex(value) +
+                     " to a card that is not there");
         return false;
     }
     if (port < base + 6 || port > base + 0x0F)
@@ -355,7 +383,8 @@ bool dsp_write(uint16_t port, uint8_t value)
         reset_written(value);
     else if (port == base + 0x0C) {
         if (faults().write_never_ready)
-            complain("DSP: byte " + hex(value) + " written while the DSP is busy");
+            complain("DSP: byte " + hex(value) +
+                     " written while the DSP is busy");
         else if (!dsp.in_reset)
             command_byte(value);
     }

@@ -4,8 +4,8 @@
 
 farptr entry_get_pixel(void)
 {
-    farptr at = make_far(sim::machine::DRIVER_PSP,
-                         sim::machine::ENTRY_GET_PIXEL_OFS);
+    farptr at =
+        make_far(sim::machine::DRIVER_PSP, sim::machine::ENTRY_GET_PIXEL_OFS);
     sim::plant(at, [](REGPACK &r) { GET_PIXEL(&r); });
     return at;
 }

@@ -5,8 +5,8 @@
 
 farptr entry_inthandler(void)
 {
-    farptr at = make_far(sim::machine::DRIVER_PSP,
-                         sim::machine::ENTRY_INTHANDLER_OFS);
+    farptr at =
+        make_far(sim::machine::DRIVER_PSP, sim::machine::ENTRY_INTHANDLER_OFS);
     sim::plant(at, [](REGPACK &) { inthandler(); });
     return at;
 }

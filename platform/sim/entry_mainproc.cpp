@@ -10,6 +10,7 @@ farptr entry_mainproc(void)
     uint8_t bytes[13] = {0xEB, 0x0B};
     for (int k = 0; k < 11; k++)
         bytes[2 + k] = (uint8_t)kavix_signature[k];
-    sim::plant(at, [](REGPACK &r) { mainproc(&r); }, bytes, sizeof bytes);
+    sim::plant(
+        at, [](REGPACK &r) { mainproc(&r); }, bytes, sizeof bytes);
     return at;
 }

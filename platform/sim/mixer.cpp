@@ -16,10 +16,15 @@ uint8_t regs[256];
 uint8_t irq_bits(uint8_t irq)
 {
     switch (irq) {
-    case 2: case 9: return 1;
-    case 5: return 2;
-    case 7: return 4;
-    case 10: return 8;
+    case 2:
+    case 9:
+        return 1;
+    case 5:
+        return 2;
+    case 7:
+        return 4;
+    case 10:
+        return 8;
     }
     return 0;
 }

@@ -93,13 +93,13 @@ void deliver_interrupts()
         if (ml == 2 && sl >= 0) {
             m.isr |= 4;
             s.isr |= (uint8_t)(1 << sl);
-            s.irr &= (uint8_t)~(1 << sl);
+            s.irr &= (uint8_t) ~(1 << sl);
             hardware_interrupt((uint8_t)(0x70 + sl));
             check_eoi_sent(1, sl);
             check_eoi_sent(0, 2);
         } else {
             m.isr |= (uint8_t)(1 << ml);
-            m.irr &= (uint8_t)~(1 << ml);
+            m.irr &= (uint8_t) ~(1 << ml);
             hardware_interrupt((uint8_t)(0x08 + ml));
             check_eoi_sent(0, ml);
         }
@@ -138,10 +138,10 @@ bool pic_write(uint16_t port, uint8_t value)
     } else if (value == 0x20) {
         int b = first_bit(p.isr);
         if (b < 8)
-            p.isr &= (uint8_t)~(1 << b);
+            p.isr &= (uint8_t) ~(1 << b);
         p.eois++;
     } else if ((value & 0xF8) == 0x60) {
-        p.isr &= (uint8_t)~(1 << (value & 7));
+        p.isr &= (uint8_t) ~(1 << (value & 7));
     } else if (value == 0x0A || value == 0x0B) {
         p.read_isr = value == 0x0B;
     } else {

@@ -174,8 +174,8 @@ const std::vector<std::string> &hardware_complaints();
 // --- running the program ---------------------------------------------------
 
 struct Outcome {
-    bool resident = false;       // kept resident (DOS 31h)
-    int exit_code = -1;          // exit code, or return code of keep
+    bool resident = false;  // kept resident (DOS 31h)
+    int exit_code = -1;     // exit code, or return code of keep
     uint16_t kept_paragraphs = 0;
 };
 

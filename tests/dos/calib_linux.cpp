@@ -14,7 +14,8 @@ int main(int argc, char **argv)
     use16bit = (int16_t)atoi(argv[1]);
     corfactor = (int16_t)atoi(argv[2]);
     calibrate();
-    printf("realsamplerate %ld\nAddPhase %ld\n", (long)realsamplerate, (long)AddPhase);
+    printf("realsamplerate %ld\nAddPhase %ld\n", (long)realsamplerate,
+           (long)AddPhase);
     for (int k = 0; k < 360; k++)
         printf("outsignal %d %d\n", k, outsignal[k]);
     return 0;

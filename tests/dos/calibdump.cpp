@@ -20,12 +20,14 @@ int main(int argc, char **argv)
     use16bit = (int16_t)pc_strtol(argv[1], 0, 10);
     corfactor = (int16_t)pc_strtol(argv[2], 0, 10);
     calibrate();
-    pc_printf("realsamplerate %ld\nAddPhase %ld\n", (long)realsamplerate, (long)AddPhase);
+    pc_printf("realsamplerate %ld\nAddPhase %ld\n", (long)realsamplerate,
+              (long)AddPhase);
     for (int k = 0; k < 360; k++)
         pc_printf("outsignal %d %d\n", k, outsignal[k]);
     uint16_t cw;
     asm volatile("fnstcw %0" : "=m"(cw));
-    static const char *const precision[4] = {"single", "reserved", "double", "extended"};
+    static const char *const precision[4] = {"single", "reserved", "double",
+                                             "extended"};
     pc_printf("x87 precision %s\n", precision[(cw >> 8) & 3]);
     return 0;
 }

@@ -5,7 +5,8 @@
 //
 //   HOST FIND                 vector, function 0's registers and the name
 //   HOST VEC v...             vectors (hex) and the interrupt controllers' masks
-//   HOST REGS                 which registers each entry keeps and returns
+//   HOST REGS [FF]            which registers each entry keeps and returns
+//                             (FF: ending with the removal)
 //   HOST RX mode rate ticks   receive session: values counted per BIOS tick
 //   HOST TX rate port v:n...  transmit session: n values v each, in time;
 //                             port: keying base (hex) whose line is read, or 0
@@ -74,7 +75,8 @@ farptr vector(int v)
 int find_driver(void)
 {
     for (int v = 0; v < 256; v++)
-        if (far_memcmp(far_add(vector(v), 2), far_from_near(signature), 11) == 0)
+        if (far_memcmp(far_add(vector(v), 2), far_from_near(signature), 11) ==
+            0)
             return v;
     return -1;
 }
@@ -123,9 +125,11 @@ int cmd_find(void)
     for (uint16_t k = 0; k < n; k++)
         text[k] = (char)far_peekb(far_add(name, (uint16_t)(k + 1)));
     text[n] = 0;
-    pc_printf("vector %X\nfunction 0: AL=%u AH=%u BX=ES %s\nname length %u \"%s\" then %u\n",
-              driver, r.r_ax & 0xFF, r.r_ax >> 8, r.r_bx == r.r_es ? "yes" : "no",
-              n, text, far_peekb(far_add(name, (uint16_t)(n + 1))));
+    pc_printf("vector %X\nfunction 0: AL=%u AH=%u BX=ES %s\nname length %u "
+              "\"%s\" then %u\n",
+              driver, r.r_ax & 0xFF, r.r_ax >> 8,
+              r.r_bx == r.r_es ? "yes" : "no", n, text,
+              far_peekb(far_add(name, (uint16_t)(n + 1))));
     return 0;
 }
 
@@ -155,7 +159,8 @@ REGPACK marked(uint16_t ax)
     r.r_di = 0x6666;
     r.r_ds = data_segment();
     r.r_es = 0x7777;
-    r.r_flags = FLAG_DF;  // entered with the direction flag set, as a program may
+    r.r_flags =
+        FLAG_DF;  // entered with the direction flag set, as a program may
     return r;
 }
 
@@ -173,7 +178,8 @@ bool direction_flag_set(void)
 void report(const char *what, const REGPACK &in, const REGPACK &out)
 {
     pc_printf("%s:", what);
-    const char *names[9] = {"AX", "BX", "CX", "DX", "BP", "SI", "DI", "DS", "ES"};
+    const char *names[9] = {"AX", "BX", "CX", "DX", "BP",
+                            "SI", "DI", "DS", "ES"};
     const uint16_t *a = &in.r_ax, *b = &out.r_ax;
     uint16_t seg = vector(driver).seg;
     for (int k = 0; k < 9; k++) {
@@ -207,7 +213,7 @@ void check_far(const char *what, farptr at, uint16_t ax)
     report(what, in, out);
 }
 
-int cmd_regs(void)
+int cmd_regs(int argc, char **argv)
 {
     if (!found_driver())
         return 1;
@@ -224,8 +230,9 @@ int cmd_regs(void)
     pc_printf("function 0: AX=%04X BX=ES %s\n", out.r_ax,
               out.r_bx == out.r_es ? "yes" : "no");
     pc_printf("function 0 keeps CX DX BP SI DS: %s\n",
-              out.r_cx == in.r_cx && out.r_dx == in.r_dx && out.r_bp == in.r_bp &&
-                      out.r_si == in.r_si && out.r_ds == in.r_ds
+              out.r_cx == in.r_cx && out.r_dx == in.r_dx &&
+                      out.r_bp == in.r_bp && out.r_si == in.r_si &&
+                      out.r_ds == in.r_ds
                   ? "yes"
                   : "no");
     // The far entries while idle: GET_PIXEL finds the queue empty, a value
@@ -239,7 +246,8 @@ int cmd_regs(void)
     intr((uint8_t)driver, &rx);
     farptr get = make_far(rx.r_es, rx.r_di);
     pc_printf("function 1: AX=%u BX=%u keeps DS SI BP: %s\n", rx.r_ax, rx.r_bx,
-              rx.r_ds == data_segment() && rx.r_si == 0x5555 && rx.r_bp == 0x4444
+              rx.r_ds == data_segment() && rx.r_si == 0x5555 &&
+                      rx.r_bp == 0x4444
                   ? "yes"
                   : "no");
     check_function("function 4", 0x0400);
@@ -249,9 +257,10 @@ int cmd_regs(void)
     check_far("GET_PIXEL", get, 0x0000);
     check_far("GET_PIXEL", get, 0x0000);
     check_far("GET_PIXEL empty", get, 0x0000);
-    // Last, the removal: it reads far memory (through FS), which the entry
-    // must give back as it came.
-    check_function("function FF", 0xFF00);
+    // With FF, last the removal: it reads far memory (through FS), which the
+    // entry must give back as it came.
+    if (argc > 2 && !pc_strcmp(argv[2], "FF"))
+        check_function("function FF", 0xFF00);
     return 0;
 }
 
@@ -297,15 +306,17 @@ int cmd_rx(int argc, char **argv)
             stc += t * c;
             points++;
             if ((uint16_t)(now - start) % 18 == 0)
-                pc_printf("tick %u: %lu values\n", (uint16_t)(now - start), (unsigned long)values);
+                pc_printf("tick %u: %lu values\n", (uint16_t)(now - start),
+                          (unsigned long)values);
         }
         last = now;
     }
     r = fresh();
     call(0x0400, &r);
     double slope = (points * stc - st * sc) / (points * stt - st * st);
-    pc_printf("rx mode %d rate %u: %lu values in %u ticks, %.2f per second\n", mode,
-              rate, (unsigned long)values, nticks, slope * 1193182.0 / 65536.0);
+    pc_printf("rx mode %d rate %u: %lu values in %u ticks, %.2f per second\n",
+              mode, rate, (unsigned long)values, nticks,
+              slope * 1193182.0 / 65536.0);
     return 0;
 }
 
@@ -351,7 +362,8 @@ int cmd_tx(int argc, char **argv)
     r = fresh();
     call(0x0400, &r);
     pc_printf("keying after: %u\n", keying_line(port));
-    pc_printf("tx rate %u: %lu values taken in %u ticks\n", rate, (unsigned long)sent, fed);
+    pc_printf("tx rate %u: %lu values taken in %u ticks\n", rate,
+              (unsigned long)sent, fed);
     return 0;
 }
 
@@ -395,7 +407,8 @@ int cmd_pic(int argc, char **argv)
     }
     r = fresh();
     call(0x0400, &r);
-    pc_printf("picture %u x %u at %u values per second behind a marker of 2 x %lu values: "
+    pc_printf("picture %u x %u at %u values per second behind a marker of 2 x "
+              "%lu values: "
               "sent in %u ticks\n",
               (unsigned)TEST_PICTURE_WIDTH, (unsigned)TEST_PICTURE_HEIGHT, rate,
               (unsigned long)run, fed);
@@ -425,7 +438,8 @@ int cmd_load(int argc, char **argv)
         return 2;
     if (!found_driver())
         return 1;
-    bool receiving = pc_strcmp(argv[2], "RX") == 0 || pc_strcmp(argv[2], "rx") == 0;
+    bool receiving =
+        pc_strcmp(argv[2], "RX") == 0 || pc_strcmp(argv[2], "rx") == 0;
     int16_t mode = (int16_t)dec(argv[3]);
     uint16_t rate = (uint16_t)dec(argv[4]);
     uint16_t nticks = (uint16_t)dec(argv[5]);
@@ -452,12 +466,15 @@ int cmd_load(int argc, char **argv)
     r = fresh();
     call(0x0400, &r);
     // Per mille, in 32 bits (idle is well above 1000 iterations).
-    uint32_t lost = idle > active && idle >= 1000 ? (idle - active) / (idle / 1000) : 0;
+    uint32_t lost =
+        idle > active && idle >= 1000 ? (idle - active) / (idle / 1000) : 0;
     uint32_t per_1000s = moved * TICKS_PER_1000S / nticks;
-    pc_printf("load %s mode %d rate %u: idle %lu active %lu lost %lu.%lu%% values %lu.%03lu per second\n",
+    pc_printf("load %s mode %d rate %u: idle %lu active %lu lost %lu.%lu%% "
+              "values %lu.%03lu per second\n",
               receiving ? "RX" : "TX", mode, rate, (unsigned long)idle,
-              (unsigned long)active, (unsigned long)(lost / 10), (unsigned long)(lost % 10),
-              (unsigned long)(per_1000s / 1000), (unsigned long)(per_1000s % 1000));
+              (unsigned long)active, (unsigned long)(lost / 10),
+              (unsigned long)(lost % 10), (unsigned long)(per_1000s / 1000),
+              (unsigned long)(per_1000s % 1000));
     return 0;
 }
 
@@ -467,15 +484,20 @@ int cmd_remove(void)
         return 1;
     REGPACK r = fresh();
     call(0xFF00, &r);
-    pc_printf("removed; driver %s\n", find_driver() < 0 ? "gone" : "still found");
+    pc_printf("removed; driver %s\n",
+              find_driver() < 0 ? "gone" : "still found");
     return 0;
 }
 
 int cmd_free(void)
 {
     uint16_t ax, bx = 0xFFFF;
-    asm volatile("int $0x21" : "=a"(ax), "+b"(bx) : "a"((uint16_t)0x4800) : "memory", "cc");
-    pc_printf("largest free block %u paragraphs, %lu bytes\n", bx, (unsigned long)bx * 16);
+    asm volatile("int $0x21"
+                 : "=a"(ax), "+b"(bx)
+                 : "a"((uint16_t)0x4800)
+                 : "memory", "cc");
+    pc_printf("largest free block %u paragraphs, %lu bytes\n", bx,
+              (unsigned long)bx * 16);
     return 0;
 }
 
@@ -567,13 +589,14 @@ int cmd_keep(int argc, char **argv)
     uint32_t queued = 0;
     while ((far_entry(0) >> 8) == 1)
         queued++;
-    pc_printf("spin: %u ticks, %lu values queued meanwhile,", spun, (unsigned long)queued);
+    pc_printf("spin: %u ticks, %lu values queued meanwhile,", spun,
+              (unsigned long)queued);
     print_changed(mask);
     uint32_t got = 0;
     t = ticks();
     mask = keep_calls(far_as_dword(entry), (uint32_t)dec(argv[5]), &got);
-    pc_printf("far calls: %u ticks, %lu values fetched,", (uint16_t)(ticks() - t),
-              (unsigned long)got);
+    pc_printf("far calls: %u ticks, %lu values fetched,",
+              (uint16_t)(ticks() - t), (unsigned long)got);
     print_changed(mask);
     r = fresh();
     call(0x0400, &r);
@@ -587,7 +610,8 @@ int cmd_stack(int argc, char **argv)
     if (argc < 6)
         return 2;
     // Segment "D": the driver's, found by its signature.
-    uint16_t seg = pc_strcmp(argv[3], "D") == 0 ? vector(find_driver()).seg : hex(argv[3]);
+    uint16_t seg =
+        pc_strcmp(argv[3], "D") == 0 ? vector(find_driver()).seg : hex(argv[3]);
     farptr area = make_far(seg, hex(argv[4]));
     uint16_t len = hex(argv[5]);
     if (!pc_strcmp(argv[2], "FILL")) {
@@ -595,7 +619,8 @@ int cmd_stack(int argc, char **argv)
         return 0;
     }
     uint16_t untouched = 0;
-    while (untouched < len && far_peekb(far_add(area, untouched)) == STACK_PATTERN)
+    while (untouched < len &&
+           far_peekb(far_add(area, untouched)) == STACK_PATTERN)
         untouched++;
     pc_printf("stack used: %u of %u bytes\n", len - untouched, len);
     return 0;
@@ -613,7 +638,7 @@ int main(int argc, char **argv)
     if (!pc_strcmp(c, "VEC"))
         return cmd_vec(argc, argv);
     if (!pc_strcmp(c, "REGS"))
-        return cmd_regs();
+        return cmd_regs(argc, argv);
     if (!pc_strcmp(c, "RX"))
         return cmd_rx(argc, argv);
     if (!pc_strcmp(c, "TX"))

@@ -22,8 +22,8 @@ namespace {
 struct Segment {
     double start;  // seconds
     double length;
-    double freq;   // Hz, mean over the segment's frames
-    double peak;   // largest sample magnitude, mean over the frames
+    double freq;  // Hz, mean over the segment's frames
+    double peak;  // largest sample magnitude, mean over the frames
 };
 
 double frame_peak(const std::vector<double> &x, size_t from, size_t n)
@@ -107,8 +107,8 @@ int main(int argc, char **argv)
         if (s.length >= 0.0999)
             tones.push_back(s);
     for (const Segment &s : tones)
-        printf("%8.3f s %7.3f s %9.1f Hz peak %7.0f\n", s.start, s.length, s.freq,
-               s.peak);
+        printf("%8.3f s %7.3f s %9.1f Hz peak %7.0f\n", s.start, s.length,
+               s.freq, s.peak);
 
     if (argc == 3)
         return 0;
@@ -122,9 +122,11 @@ int main(int argc, char **argv)
         while (at < tones.size() && tones[at].freq == 0)
             at++;
         if (at < tones.size() && fabs(tones[at].freq - want) <= 0.01 * want &&
-            (want_peak < 0 || fabs(tones[at].peak - want_peak) <= 0.02 * want_peak)) {
-            printf("tone %s: found %.1f Hz peak %.0f at %.3f s for %.3f s\n", argv[k],
-                   tones[at].freq, tones[at].peak, tones[at].start, tones[at].length);
+            (want_peak < 0 ||
+             fabs(tones[at].peak - want_peak) <= 0.02 * want_peak)) {
+            printf("tone %s: found %.1f Hz peak %.0f at %.3f s for %.3f s\n",
+                   argv[k], tones[at].freq, tones[at].peak, tones[at].start,
+                   tones[at].length);
             at++;
         } else {
             printf("tone %s: MISSING (next segment %s)\n", argv[k],

@@ -35,8 +35,8 @@ TEST(Dispatcher, UnknownAndEmptyFunctionsKeepEveryRegister)
     sim::power_on();
     reset_queue();
     enqueueb(9);
-    const uint8_t codes[] = {0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
-                             0x10, 0x80, 0xF0, 0xFE};
+    const uint8_t codes[] = {0x05, 0x06, 0x07, 0x08, 0x09,
+                             0x0A, 0x10, 0x80, 0xF0, 0xFE};
     for (uint8_t ah : codes) {
         REGPACK in = with_ah(ah);
         REGPACK out = in;

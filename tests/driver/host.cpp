@@ -106,22 +106,23 @@ Resident *plant_resident(uint8_t v, uint16_t segment, const std::string &name,
     uint8_t head[13] = {0xEB, 0x0B};
     for (int k = 0; k < KAVIX_SIGNATURE_BYTES; k++)
         head[2 + k] = (uint8_t)kavix_signature[k];
-    sim::plant(res->entry,
-               [res](REGPACK &r) {
-                   uint8_t fn = (uint8_t)(r.r_ax >> 8);
-                   if (fn == 0x00) {
-                       r.r_ax = 0x0803;
-                       r.r_es = res->name.seg;
-                       r.r_bx = res->name.seg;
-                       r.r_di = res->name.off;
-                   } else if (fn == 0xFF) {
-                       // As a real copy does: the vector gets back what
-                       // it held before.
-                       res->removals++;
-                       set_vector(res->vector, res->before);
-                   }
-               },
-               head, sizeof head);
+    sim::plant(
+        res->entry,
+        [res](REGPACK &r) {
+            uint8_t fn = (uint8_t)(r.r_ax >> 8);
+            if (fn == 0x00) {
+                r.r_ax = 0x0803;
+                r.r_es = res->name.seg;
+                r.r_bx = res->name.seg;
+                r.r_di = res->name.off;
+            } else if (fn == 0xFF) {
+                // As a real copy does: the vector gets back what
+                // it held before.
+                res->removals++;
+                set_vector(res->vector, res->before);
+            }
+        },
+        head, sizeof head);
     res->vector = v;
     res->before = vector(v);
     set_vector(v, res->entry);

@@ -116,16 +116,15 @@ protected:
         sim::power_on(card);
         host_vector = host::vector(0xFA);
         card_vector = host::vector(CARD_VECTOR);
-        sim::Outcome out =
-            host::start({"-K3F8"}, {"BLASTER=A220 I5 D1 H5 T6"});
+        sim::Outcome out = host::start({"-K3F8"}, {"BLASTER=A220 I5 D1 H5 T6"});
         ASSERT_TRUE(out.resident) << sim::console();
         // Removal gives back both blocks, each with its header, and they
         // merge with the free memory behind them.
         uint16_t env = sim::driver_env_segment();
         uint16_t env_size = sim::peekw((env - 1u) * 16 + 3);
         free_resident = sim::free_paragraphs();
-        free_after_removal = free_resident + env_size + 1 +
-                             out.kept_paragraphs + 1;
+        free_after_removal =
+            free_resident + env_size + 1 + out.kept_paragraphs + 1;
     }
 
     farptr host_vector, card_vector;
@@ -155,8 +154,8 @@ TEST_P(HostSession, ReceiveTransmitAndRemove)
     r = host::call_cx(0x03, 1);
     EXPECT_EQ(r.r_cx, 1);
     const uint64_t each = RATE / 4;  // 0.25 s per tone
-    ToneSequence tones{sim::now(), {1500, 1900, 2300}, each,
-                       wide ? 1000.0 : 16000.0};
+    ToneSequence tones{
+        sim::now(), {1500, 1900, 2300}, each, wide ? 1000.0 : 16000.0};
     sim::set_input(tones);
     r = host::call_bx(0x01, 4800);
     EXPECT_EQ(r.r_ax, 4800);
@@ -345,8 +344,8 @@ TEST_P(HostSession, ReceiveModeDuringTransmissionWaitsForTheNextReceive)
     // read outside the storage and fill the queue by itself.
     const uint64_t start = sim::now();
     sim::set_input([start](uint64_t n) {
-        return (int16_t)lrint(12000.0 * sin(2 * M_PI * 2300.0 *
-                                            (double)(n - start) / RATE));
+        return (int16_t)lrint(
+            12000.0 * sin(2 * M_PI * 2300.0 * (double)(n - start) / RATE));
     });
     REGPACK r = host::call_bx(0x02, 4800);
     farptr put = host::es_di(r);

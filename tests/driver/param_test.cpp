@@ -29,19 +29,19 @@ TEST(ScanParameters, FindsTheFirstArgumentWithThePrefix)
     } cases[] = {
         {{}, "-P", "(none)"},
         {{}, "?", "(none)"},
-        {{"-p220", "-P240"}, "-P", "220"},      // first match wins
+        {{"-p220", "-P240"}, "-P", "220"},  // first match wins
         {{"-x", "-P240"}, "-P", "240"},
-        {{"-c"}, "-C", ""},                     // option alone: empty value
-        {{"-kabc"}, "-K", "ABC"},               // value comes back upper-cased
-        {{"-QUIET"}, "-Q", "UIET"},             // only the prefix counts
-        {{"-i"}, "-IX", "(none)"},              // argument shorter than option
+        {{"-c"}, "-C", ""},          // option alone: empty value
+        {{"-kabc"}, "-K", "ABC"},    // value comes back upper-cased
+        {{"-QUIET"}, "-Q", "UIET"},  // only the prefix counts
+        {{"-i"}, "-IX", "(none)"},   // argument shorter than option
         {{"/?"}, "?", "(none)"},
         {{"/?"}, "-?", "(none)"},
         {{"?"}, "?", ""},
         {{"-?x"}, "-?", "X"},
         {{"p220"}, "-P", "(none)"},
-        {{"-P=220"}, "-P", "=220"},             // no '=' syntax
-        {{"\xE4x1"}, "\xE4X", "1"},            // bytes of 80h and above
+        {{"-P=220"}, "-P", "=220"},  // no '=' syntax
+        {{"\xE4x1"}, "\xE4X", "1"},  // bytes of 80h and above
         {{"-\xFF\x80"}, "-\xFF", "\x80"},
         {{"-\xFEx"}, "-\xFF", "(none)"},
     };
@@ -82,14 +82,14 @@ TEST(SearchSetting, ReadsTheNumberAfterTheFirstOccurrence)
         {"A220 I7 D1 H5 P330 T6", 'D', 10, 1},
         {"A220 I7 D1 H5 P330 T6", 'H', 10, 5},
         {"A220 I7 D1 H5 P330 T6", 'P', 16, 0x330},
-        {"A220 I5 D1", 'H', 10, -1},        // absent
-        {nullptr, 'A', 16, -1},             // variable not set
-        {"A I5", 'A', 16, 0},               // letter without a number
-        {"A 220", 'A', 16, 0x220},          // blanks after the letter
+        {"A220 I5 D1", 'H', 10, -1},  // absent
+        {nullptr, 'A', 16, -1},       // variable not set
+        {"A I5", 'A', 16, 0},         // letter without a number
+        {"A 220", 'A', 16, 0x220},    // blanks after the letter
         {"A0x240", 'A', 16, 0x240},
-        {"a220 i7", 'A', 16, -1},           // letters are upper case
+        {"a220 i7", 'A', 16, -1},  // letters are upper case
         {"T6 I10", 'I', 10, 10},
-        {"XI5 I7", 'I', 10, 5},             // first occurrence, inside a word
+        {"XI5 I7", 'I', 10, 5},  // first occurrence, inside a word
         {"I-3", 'I', 10, -3},
         {"A70000", 'A', 10, (int16_t)(70000 & 0xFFFF)},
         {"I7D1", 'I', 10, 7},

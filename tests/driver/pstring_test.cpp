@@ -36,7 +36,8 @@ TEST(Pstring, PtocWritesExactlyTheLengthInBytes)
 
     // A zero inside the length: zero bytes up to the full length.
     memset(filled, '#', sizeof filled);
-    strptoc(filled, "\x06" "AB\0CDE");
+    strptoc(filled, "\x06"
+                    "AB\0CDE");
     EXPECT_EQ(0, memcmp(filled, "AB\0\0\0\0#", 7));
 
     memset(filled, '#', sizeof filled);
@@ -53,13 +54,16 @@ TEST(Pstring, FarVersionsMatchTheNearOnesAnywhereInMemory)
     _fstrctop(dst, src);
     EXPECT_EQ(sim::peekb(far_linear(dst)), 8);
     for (int k = 0; k < 8; k++)
-        EXPECT_EQ(sim::peekb(far_linear(dst) + 1 + k), (uint8_t)"RADIOFAX"[k]);
+        EXPECT_EQ(sim::peekb(far_linear(dst) + 1 + k), (uint8_t) "RADIOFAX"[k]);
     EXPECT_EQ(sim::peekb(far_linear(dst) + 9), 0);
 
     farptr out = make_far(0x7200, 0x0000);
     for (int k = 0; k < 12; k++)
         sim::pokeb(far_linear(out) + k, '#');
-    sim::poke_bytes(far_linear(src), "\x06" "AB\0CDE", 7);
+    sim::poke_bytes(far_linear(src),
+                    "\x06"
+                    "AB\0CDE",
+                    7);
     _fstrptoc(out, src);
     const uint8_t want[] = {'A', 'B', 0, 0, 0, 0, '#'};
     for (int k = 0; k < 7; k++)

@@ -40,10 +40,16 @@ TEST(Sessions, ReceiveRatesInEffect)
         int32_t rate10;
         uint16_t result;
     } cases[] = {
-        {4800, 48000, 4800}, {5000, 50000, 5000}, {5001, 4000, 19999},
-        {65535, 4000, 19999}, {1200, 12000, 1200}, {3, 30, 3},
+        {4800, 48000, 4800},
+        {5000, 50000, 5000},
+        {5001, 4000, 19999},
+        {65535, 4000, 19999},
+        {1200, 12000, 1200},
+        {3, 30, 3},
         // Too low for the pacing: raised to 2 values per second.
-        {0, 20, 2}, {1, 20, 2}, {2, 20, 2},
+        {0, 20, 2},
+        {1, 20, 2},
+        {2, 20, 2},
     };
     for (const Case &c : cases) {
         reset_queue();
@@ -67,11 +73,16 @@ TEST(Sessions, TransmitRatesInEffect)
         int32_t rate10;
         uint16_t result;
     } cases[] = {
-        {4800, 48000, 4800}, {6553, 65530, 6553}, {2400, 24000, 2400},
-        {0, 20, 2}, {1, 20, 2},
+        {4800, 48000, 4800},
+        {6553, 65530, 6553},
+        {2400, 24000, 2400},
+        {0, 20, 2},
+        {1, 20, 2},
         // Above 6553 the tenths wrap in 16 bits, as the host's arithmetic
         // did; a wrap below the lowest rate is raised like a low rate.
-        {6554, 20, 2}, {6560, 64, 6}, {13107, 65534, 6553},
+        {6554, 20, 2},
+        {6560, 64, 6},
+        {13107, 65534, 6553},
     };
     for (const Case &c : cases) {
         txphase = 12345;
@@ -177,8 +188,8 @@ TEST(Sessions, WithoutKeyingOnlyCardAndControllerPortsAreTouched)
         if (!card && !pic && !dma)
             others.insert(p);
     }
-    EXPECT_TRUE(others.empty()) << "e.g. port " << std::hex
-                                << (others.empty() ? 0 : *others.begin());
+    EXPECT_TRUE(others.empty())
+        << "e.g. port " << std::hex << (others.empty() ? 0 : *others.begin());
 }
 
 TEST(Sessions, LowestRatesKeepTheCardsInterruptRunning)

@@ -27,8 +27,8 @@ Settings decide(const std::vector<std::string> &env,
     corfactor = 77;
     txmodefm = 0;
     checkforsbprm();
-    return {SBPort, SBIRQNumber, SBDMA, SBHighDMA, KeyingPort, corfactor,
-            txmodefm};
+    return {SBPort,     SBIRQNumber, SBDMA,   SBHighDMA,
+            KeyingPort, corfactor,   txmodefm};
 }
 
 }  // namespace
@@ -49,12 +49,12 @@ TEST(CardSettings, DefaultsBlasterOptionsAndFinalRules)
         {none, {"-Q16"}, {0x220, 5, 1, 255, 0, 0, 1}},
         {"I5", {"-q7"}, {0x220, 7, 1, 255, 0, 0, 1}},
         {none, {"-Q15"}, {0x220, 15, 1, 255, 0, 0, 1}},
-        {none, {"-D8"}, {0x220, 5, 1, 255, 0, 0, 1}},   // accepted, then rule
-        {"D3", {"-D8"}, {0x220, 5, 1, 255, 0, 0, 1}},   // so BLASTER's 3 goes
+        {none, {"-D8"}, {0x220, 5, 1, 255, 0, 0, 1}},  // accepted, then rule
+        {"D3", {"-D8"}, {0x220, 5, 1, 255, 0, 0, 1}},  // so BLASTER's 3 goes
         {"D3", {"-D0"}, {0x220, 5, 3, 255, 0, 0, 1}},
         {"D3", {"-d2"}, {0x220, 5, 2, 255, 0, 0, 1}},
         {none, {"-H8"}, {0x220, 5, 1, 8, 0, 0, 1}},
-        {"H0", {}, {0x220, 5, 1, 0, 0, 0, 1}},           // only BLASTER gives 0
+        {"H0", {}, {0x220, 5, 1, 0, 0, 0, 1}},  // only BLASTER gives 0
         {"H5", {"-H0"}, {0x220, 5, 1, 5, 0, 0, 1}},
         {"H5", {"-H9"}, {0x220, 5, 1, 5, 0, 0, 1}},
         {none, {"-C0"}, {0x220, 5, 1, 255, 0, 0, 1}},
@@ -71,7 +71,7 @@ TEST(CardSettings, DefaultsBlasterOptionsAndFinalRules)
         {none, {"-c-32769"}, {0x220, 5, 1, 255, 0, -32768, 1}},
         {none, {"-K3F8"}, {0x220, 5, 1, 255, 0x3F8, 0, 1}},
         {none, {"-K0"}, {0x220, 5, 1, 255, 0, 0, 1}},
-        {none, {"-kxyz"}, {0x220, 5, 1, 255, 0, 0, 1}},   // not a number
+        {none, {"-kxyz"}, {0x220, 5, 1, 255, 0, 0, 1}},  // not a number
         {"A800", {}, {0x220, 5, 1, 255, 0, 0, 1}},
         {"A600", {}, {0x600, 5, 1, 255, 0, 0, 1}},
         {none, {"-P601"}, {0x220, 5, 1, 255, 0, 0, 1}},
@@ -84,7 +84,7 @@ TEST(CardSettings, DefaultsBlasterOptionsAndFinalRules)
         {"A200", {}, {0x200, 5, 1, 255, 0, 0, 1}},
         {"I0 D0", {}, {0x220, 0, 0, 255, 0, 0, 1}},
         {"I12", {}, {0x220, 12, 1, 255, 0, 0, 1}},
-        {"I15 D7", {}, {0x220, 15, 7, 255, 0, 0, 1}},   // highest kept
+        {"I15 D7", {}, {0x220, 15, 7, 255, 0, 0, 1}},  // highest kept
         {"I16 D8", {}, {0x220, 5, 1, 255, 0, 0, 1}},
         {"a240 i7 d3", {}, {0x220, 5, 1, 255, 0, 0, 1}},
         {none, {"-A"}, {0x220, 5, 1, 255, 0, 0, 0}},
@@ -93,7 +93,9 @@ TEST(CardSettings, DefaultsBlasterOptionsAndFinalRules)
          {"-A", "-K2F8", "-C-30", "-Q10", "-D3", "-H7", "-P240"},
          {0x240, 10, 3, 7, 0x2F8, -30, 0}},
         // Over-long arguments still give their option and value.
-        {none, {"-K3F8" + std::string(80, ' ')}, {0x220, 5, 1, 255, 0x3F8, 0, 1}},
+        {none,
+         {"-K3F8" + std::string(80, ' ')},
+         {0x220, 5, 1, 255, 0x3F8, 0, 1}},
         {none, {"-Q7" + std::string(80, 'x')}, {0x220, 7, 1, 255, 0, 0, 1}},
     };
     for (const Case &c : cases) {

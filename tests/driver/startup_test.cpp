@@ -40,21 +40,26 @@ sim::Card card(sim::DspVersion v, uint8_t irq = 5, uint8_t dma16 = 5)
     return c;
 }
 
-const std::string INSTALLED_405 =
-    "Sound blaster DSP version is 4.05.\n"
-    "Using SB16 features.\n"
-    "Not using 16-bit input/output.\n"
-    "Successfully installed on IRQ FAh.\n";
+const std::string INSTALLED_405 = "Sound blaster DSP version is 4.05.\n"
+                                  "Using SB16 features.\n"
+                                  "Not using 16-bit input/output.\n"
+                                  "Successfully installed on IRQ FAh.\n";
 
 const StartCase START_CASES[] = {
-    {"Defaults", card(sim::DSP_405), {}, {},
+    {"Defaults",
+     card(sim::DSP_405),
+     {},
+     {},
      REPORT_DEFAULTS + "Sound blaster DSP version is 4.05.\n"
                        "Using SB16 features.\n"
                        "Not using 16-bit input/output.\n"
                        "Successfully installed on IRQ FAh.\n",
-     true, 0},
-    {"SixteenBitKeyingAm", card(sim::DSP_405),
-     {"BLASTER=A220 I5 D1 H5 T6"}, {"-K3F8", "-a", "-C-120"},
+     true,
+     0},
+    {"SixteenBitKeyingAm",
+     card(sim::DSP_405),
+     {"BLASTER=A220 I5 D1 H5 T6"},
+     {"-K3F8", "-a", "-C-120"},
      "Correction Factor is set to -120.\n"
      "Sound Blaster is set to: IRQ5; Port 220h; DMA Channel 1.\n"
      "Using 16-bit DMA Channel 5.\n"
@@ -65,13 +70,20 @@ const StartCase START_CASES[] = {
      "Using SB16 features.\n"
      "Using 16-bit input/output.\n"
      "Successfully installed on IRQ FAh.\n",
-     true, 0},
-    {"CorrectionClamped", card(sim::DSP_405), {}, {"-c99999999999"},
+     true,
+     0},
+    {"CorrectionClamped",
+     card(sim::DSP_405),
+     {},
+     {"-c99999999999"},
      "Correction Factor is set to 32767.\n" +
-         REPORT_DEFAULTS.substr(REPORT_DEFAULTS.find('\n') + 1) +
-         INSTALLED_405,
-     true, 0},
-    {"OldDsp", card(sim::DSP_302, 7), {"BLASTER=A220 I7 D1 H5"}, {},
+         REPORT_DEFAULTS.substr(REPORT_DEFAULTS.find('\n') + 1) + INSTALLED_405,
+     true,
+     0},
+    {"OldDsp",
+     card(sim::DSP_302, 7),
+     {"BLASTER=A220 I7 D1 H5"},
+     {},
      "Correction Factor is set to 0.\n"
      "Sound Blaster is set to: IRQ7; Port 220h; DMA Channel 1.\n"
      "Using 16-bit DMA Channel 5.\n"
@@ -82,10 +94,13 @@ const StartCase START_CASES[] = {
      "Not using SB16 features.\n"
      "Not using 16-bit input/output.\n"
      "Successfully installed on IRQ FAh.\n",
-     true, 0},
+     true,
+     0},
     // The highest 16-bit channel is used; -h8 turns BLASTER's channel off.
-    {"SixteenBitChannelSeven", card(sim::DSP_405, 5, 7),
-     {"BLASTER=A220 I5 D1 H7"}, {},
+    {"SixteenBitChannelSeven",
+     card(sim::DSP_405, 5, 7),
+     {"BLASTER=A220 I5 D1 H7"},
+     {},
      "Correction Factor is set to 0.\n"
      "Sound Blaster is set to: IRQ5; Port 220h; DMA Channel 1.\n"
      "Using 16-bit DMA Channel 7.\n"
@@ -96,16 +111,34 @@ const StartCase START_CASES[] = {
      "Using SB16 features.\n"
      "Using 16-bit input/output.\n"
      "Successfully installed on IRQ FAh.\n",
-     true, 0},
-    {"NoSixteenBitChannelByOption", card(sim::DSP_405),
-     {"BLASTER=A220 I5 D1 H5"}, {"-h8"}, REPORT_DEFAULTS + INSTALLED_405,
-     true, 0},
-    {"NoCard", card(sim::DSP_NONE), {}, {},
-     REPORT_DEFAULTS + "Unable to initialize Sound Blaster.\n", false, 1},
+     true,
+     0},
+    {"NoSixteenBitChannelByOption",
+     card(sim::DSP_405),
+     {"BLASTER=A220 I5 D1 H5"},
+     {"-h8"},
+     REPORT_DEFAULTS + INSTALLED_405,
+     true,
+     0},
+    {"NoCard",
+     card(sim::DSP_NONE),
+     {},
+     {},
+     REPORT_DEFAULTS + "Unable to initialize Sound Blaster.\n",
+     false,
+     1},
     // A card that answers with a version too old for the driver.
-    {"DspTooOld", card(sim::DSP_105), {}, {},
-     REPORT_DEFAULTS + "Unable to initialize Sound Blaster.\n", false, 1},
-    {"CardElsewhere", card(sim::DSP_405), {"BLASTER=A240 I5 D1"}, {},
+    {"DspTooOld",
+     card(sim::DSP_105),
+     {},
+     {},
+     REPORT_DEFAULTS + "Unable to initialize Sound Blaster.\n",
+     false,
+     1},
+    {"CardElsewhere",
+     card(sim::DSP_405),
+     {"BLASTER=A240 I5 D1"},
+     {},
      "Correction Factor is set to 0.\n"
      "Sound Blaster is set to: IRQ5; Port 240h; DMA Channel 1.\n"
      "Not using any 16-bit DMA Channel.\n"
@@ -113,20 +146,31 @@ const StartCase START_CASES[] = {
      "Transmitting using FM modulation.\n"
      "\nInitializing Sound Blaster ...\n"
      "Unable to initialize Sound Blaster.\n",
-     false, 1},
+     false,
+     1},
     {"Help", card(sim::DSP_405), {}, {"?"}, host::HELP, false, 0},
     {"DashHelp", card(sim::DSP_405), {}, {"-?"}, host::HELP, false, 0},
-    {"HelpAmongOthers", card(sim::DSP_405), {}, {"-k3f8", "-?", "-ifb"},
-     host::HELP, false, 0},
-    {"SlashIsNoHelp", card(sim::DSP_405), {}, {"/?"},
+    {"HelpAmongOthers",
+     card(sim::DSP_405),
+     {},
+     {"-k3f8", "-?", "-ifb"},
+     host::HELP,
+     false,
+     0},
+    {"SlashIsNoHelp",
+     card(sim::DSP_405),
+     {},
+     {"/?"},
      REPORT_DEFAULTS + "Sound blaster DSP version is 4.05.\n"
                        "Using SB16 features.\n"
                        "Not using 16-bit input/output.\n"
                        "Successfully installed on IRQ FAh.\n",
-     true, 0},
+     true,
+     0},
     // Within the 126 characters of a DOS command line, an argument longer
     // than the scratch copy; a BLASTER value far longer than an item copy.
-    {"OverlongArgumentAndBlaster", card(sim::DSP_405),
+    {"OverlongArgumentAndBlaster",
+     card(sim::DSP_405),
      {"BLASTER=A220 I5 D1 H5" + std::string(300, ' ') + "T6" +
       std::string(200, 'x')},
      {"-K3F8" + std::string(60, 'x'), "-c-120" + std::string(70, 'y')},
@@ -140,9 +184,14 @@ const StartCase START_CASES[] = {
      "Using SB16 features.\n"
      "Using 16-bit input/output.\n"
      "Successfully installed on IRQ FAh.\n",
-     true, 0},
-    {"RemoveWithHelpButNothingResident", card(sim::DSP_405), {}, {"-U", "?"},
-     "\n\n\nKAVIX: TSR is not loaded so it cannot be uninstalled!\n", false,
+     true,
+     0},
+    {"RemoveWithHelpButNothingResident",
+     card(sim::DSP_405),
+     {},
+     {"-U", "?"},
+     "\n\n\nKAVIX: TSR is not loaded so it cannot be uninstalled!\n",
+     false,
      0},
 };
 
@@ -176,11 +225,10 @@ TEST_P(Start, PrintsAndEndsAsExpected)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Driver, Start, ::testing::ValuesIn(START_CASES),
-    [](const ::testing::TestParamInfo<StartCase> &p) {
-        return std::string(p.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Driver, Start, ::testing::ValuesIn(START_CASES),
+                         [](const ::testing::TestParamInfo<StartCase> &p) {
+                             return std::string(p.param.name);
+                         });
 
 namespace {
 
@@ -191,9 +239,9 @@ struct VectorCase {
 };
 
 const VectorCase VECTOR_CASES[] = {
-    {"LowerCase", "-ifb", 0xFB}, {"UpperCase", "-IFB", 0xFB},
+    {"LowerCase", "-ifb", 0xFB},    {"UpperCase", "-IFB", 0xFB},
     {"LowByteOnly", "-I1FB", 0xFB}, {"Zero", "-I0", 0xFA},
-    {"Empty", "-I", 0xFA}, {"NotHex", "-Ixyz", 0xFA},
+    {"Empty", "-I", 0xFA},          {"NotHex", "-Ixyz", 0xFA},
     {"Hex0x", "-I0x60", 0x60},
 };
 
@@ -216,8 +264,8 @@ TEST_P(StartVector, InstallsOnTheChosenInterrupt)
     ASSERT_TRUE(out.resident);
     char hex[8];
     snprintf(hex, sizeof hex, "%X", c.vector);
-    std::string line = std::string("Successfully installed on IRQ ") + hex +
-                       "h.\n";
+    std::string line =
+        std::string("Successfully installed on IRQ ") + hex + "h.\n";
     const std::string &con = sim::console();
     EXPECT_EQ(con.substr(con.size() - line.size()), line);
     EXPECT_TRUE(far_equal(host::vector(c.vector), entry_mainproc()));
@@ -230,11 +278,10 @@ TEST_P(StartVector, InstallsOnTheChosenInterrupt)
     EXPECT_TRUE(far_equal(host::vector(c.vector), chosen));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Driver, StartVector, ::testing::ValuesIn(VECTOR_CASES),
-    [](const ::testing::TestParamInfo<VectorCase> &p) {
-        return std::string(p.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Driver, StartVector, ::testing::ValuesIn(VECTOR_CASES),
+                         [](const ::testing::TestParamInfo<VectorCase> &p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(StartWithResident, ASecondStartIsRefusedWhateverTheInterrupt)
 {
@@ -246,9 +293,8 @@ TEST(StartWithResident, ASecondStartIsRefusedWhateverTheInterrupt)
         if (*arg)
             args.push_back(arg);
         sim::Outcome out = host::start(args);
-        EXPECT_EQ(sim::console(),
-                  std::string(host::BANNER) +
-                      "is already installed on IRQ FAh !\n")
+        EXPECT_EQ(sim::console(), std::string(host::BANNER) +
+                                      "is already installed on IRQ FAh !\n")
             << arg;
         EXPECT_FALSE(out.resident);
         EXPECT_EQ(out.exit_code, 0);
@@ -295,10 +341,9 @@ TEST(StartWithResident, TheLowestVectorWithTheSignatureWins)
 
     sim::clear_console();
     out = host::start({});
-    EXPECT_EQ(sim::console(),
-              std::string(host::BANNER) +
-                  "Cannot install, another TSR called SSTVDRV\n"
-                  "      is already installed on IRQ 60h !\n");
+    EXPECT_EQ(sim::console(), std::string(host::BANNER) +
+                                  "Cannot install, another TSR called SSTVDRV\n"
+                                  "      is already installed on IRQ 60h !\n");
     EXPECT_FALSE(out.resident);
     EXPECT_EQ(out.exit_code, 0);
 }
@@ -337,9 +382,8 @@ TEST(StartWithResident, ALongNameBeginningWithOursIsNotOurs)
     // Length byte 20 over "KAVIX" and zeros: the conversion alone would give
     // "KAVIX"; the length says it is another driver's name.
     sim::power_on();
-    host::Resident *other =
-        host::plant_resident(0xFA, 0x9000, std::string("KAVIX") +
-                                               std::string(15, '\0'), 20);
+    host::Resident *other = host::plant_resident(
+        0xFA, 0x9000, std::string("KAVIX") + std::string(15, '\0'), 20);
     host::start({"-U"});
     EXPECT_EQ(sim::console(),
               std::string(host::BANNER) +
@@ -390,22 +434,44 @@ const RefusedCase REFUSED_CASES[] = {
     {"Dos", {"-i21"}, {}, "interrupt 21h: it belongs to DOS.", false},
     {"DosMultiplex", {"-i2f"}, {}, "interrupt 2Fh: it belongs to DOS.", false},
     {"Timer", {"-i08"}, {}, "interrupt 8h: it belongs to IRQ 0.", false},
-    {"CardLine", {"-i0f"}, {"BLASTER=A220 I7 D1 H5"},
-     "interrupt Fh: it belongs to IRQ 7, the Sound Blaster's.", false},
-    {"VideoBios", {"-i10"}, {}, "interrupt 10h: it belongs to the BIOS.", false},
-    {"ClockAlarm", {"-i4a"}, {}, "interrupt 4Ah: it belongs to the BIOS.",
+    {"CardLine",
+     {"-i0f"},
+     {"BLASTER=A220 I7 D1 H5"},
+     "interrupt Fh: it belongs to IRQ 7, the Sound Blaster's.",
      false},
-    {"LastOfBios", {"-i5F"}, {}, "interrupt 5Fh: it belongs to the BIOS.",
+    {"VideoBios",
+     {"-i10"},
+     {},
+     "interrupt 10h: it belongs to the BIOS.",
      false},
-    {"Breakpoint", {"-i3"}, {}, "interrupt 3h: it belongs to the processor.",
+    {"ClockAlarm",
+     {"-i4a"},
+     {},
+     "interrupt 4Ah: it belongs to the BIOS.",
      false},
-    {"LowByteZero", {"-i100"}, {},
-     "interrupt 0h: it belongs to the processor.", false},
+    {"LastOfBios",
+     {"-i5F"},
+     {},
+     "interrupt 5Fh: it belongs to the BIOS.",
+     false},
+    {"Breakpoint",
+     {"-i3"},
+     {},
+     "interrupt 3h: it belongs to the processor.",
+     false},
+    {"LowByteZero",
+     {"-i100"},
+     {},
+     "interrupt 0h: it belongs to the processor.",
+     false},
     {"SlaveLine", {"-i70"}, {}, "interrupt 70h: it belongs to IRQ 8.", false},
     // A card on line 2 raises line 9 (vector 71h); with DOS refusing to keep
     // the program, the exit used to give 71h the driver's own entry back.
-    {"CardLineTwoKeepRefused", {"-i71", "-q2"}, {},
-     "interrupt 71h: it belongs to IRQ 9, the Sound Blaster's.", true},
+    {"CardLineTwoKeepRefused",
+     {"-i71", "-q2"},
+     {},
+     "interrupt 71h: it belongs to IRQ 9, the Sound Blaster's.",
+     true},
 };
 
 void PrintTo(const RefusedCase &c, std::ostream *os)
@@ -448,19 +514,18 @@ TEST_P(HostVectorRefused, OneMessageExitCodeOneNothingHooked)
     uint8_t mask0 = sim::pic_mask(0), mask1 = sim::pic_mask(1);
     sim::clear_console();
     sim::Outcome out = host::start(c.args, c.env);
-    EXPECT_EQ(sim::console(),
-              std::string(host::BANNER) + "Cannot install on " + c.message +
-                  "\n");
+    EXPECT_EQ(sim::console(), std::string(host::BANNER) + "Cannot install on " +
+                                  c.message + "\n");
     EXPECT_FALSE(out.resident);
     EXPECT_EQ(out.exit_code, 1);
     expect_untouched(before, mask0, mask1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Driver, HostVectorRefused, ::testing::ValuesIn(REFUSED_CASES),
-    [](const ::testing::TestParamInfo<RefusedCase> &p) {
-        return std::string(p.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Driver, HostVectorRefused,
+                         ::testing::ValuesIn(REFUSED_CASES),
+                         [](const ::testing::TestParamInfo<RefusedCase> &p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(HostVectorInUse, AVectorAnotherProgramHoldsIsRefused)
 {
@@ -469,7 +534,8 @@ TEST(HostVectorInUse, AVectorAnotherProgramHoldsIsRefused)
     farptr other = make_far(0x9300, 0x0010);
     const uint8_t code[] = {0xFB, 0xCF};  // STI, IRET
     int calls = 0;
-    sim::plant(other, [&calls](REGPACK &) { calls++; }, code, sizeof code);
+    sim::plant(
+        other, [&calls](REGPACK &) { calls++; }, code, sizeof code);
     host::set_vector(0x61, other);
     std::vector<farptr> before = all_vectors();
     uint8_t mask0 = sim::pic_mask(0), mask1 = sim::pic_mask(1);

@@ -153,17 +153,20 @@ const Signal SIGNALS[] = {
     {"tone1500", [](uint64_t k) { return clip(12000 * wave(1500, k)); }},
     {"tone2300", [](uint64_t k) { return clip(9000 * wave(2300, k + 7)); }},
     // The AM carrier with a slowly varying amplitude.
-    {"am2400", [](uint64_t k) {
+    {"am2400",
+     [](uint64_t k) {
          return clip((0.5 + 0.45 * wave(37, k)) * 30000 * wave(2400, k));
      }},
     // 1000 Hz to 2600 Hz over the first 9000 samples, on from there.
-    {"sweep", [](uint64_t k) {
+    {"sweep",
+     [](uint64_t k) {
          double t = (double)k / CARD_RATE, span = 9000.0 / CARD_RATE;
          double phase = 1000 * t + 1600 * t * t / (2 * span);
          return clip(11000 * sin(2 * M_PI * phase));
      }},
     // Every bit of every sample random, both widths at full scale.
-    {"noise", [](uint64_t k) {
+    {"noise",
+     [](uint64_t k) {
          uint32_t x = (uint32_t)k * 2654435761u + 12345u;
          x ^= x >> 15;
          x *= 2246822519u;
@@ -178,7 +181,10 @@ const Signal SIGNALS[] = {
 const uint16_t RX_RATES[] = {20, 1200, 4000, 4800, 6000};
 const uint16_t TX_RATES[] = {20, 1200, 4000, 4800};
 // At 20 values per second a block yields less than one value.
-int rx_blocks(uint16_t rate) { return rate < 100 ? 12 : 5; }
+int rx_blocks(uint16_t rate)
+{
+    return rate < 100 ? 12 : 5;
+}
 
 // --- installations -----------------------------------------------------------------
 
@@ -195,15 +201,20 @@ struct Installation {
 };
 
 const Installation WIDE = {"Dsp405Wide", sim::DSP_405, 4, 5, " -K3F8", true};
-const Installation WIDE_AM = {"Dsp405WideAm", sim::DSP_405, 4, 5, " -K3F8 -A", true};
-const Installation NARROW = {"Dsp405Narrow", sim::DSP_405, 4, 5, " -K3F8 -H8", false};
-const Installation NARROW_AM = {"Dsp405NarrowAm", sim::DSP_405, 4, 5, " -K3F8 -H8 -A", false};
+const Installation WIDE_AM = {"Dsp405WideAm", sim::DSP_405, 4, 5,
+                              " -K3F8 -A",    true};
+const Installation NARROW = {"Dsp405Narrow", sim::DSP_405, 4, 5,
+                             " -K3F8 -H8",   false};
+const Installation NARROW_AM = {"Dsp405NarrowAm", sim::DSP_405, 4, 5,
+                                " -K3F8 -H8 -A",  false};
 const Installation OLD = {"Dsp302", sim::DSP_302, 3, 2, " -K3F8", false};
-const Installation OLD_AM = {"Dsp302Am", sim::DSP_302, 3, 2, " -K3F8 -A", false};
+const Installation OLD_AM = {"Dsp302Am", sim::DSP_302, 3,
+                             2,          " -K3F8 -A",  false};
 // A card on the second interrupt controller, the last channels of both DMA
 // controllers and the second serial port.
-const Installation OTHER = {"Dsp405Irq10", sim::DSP_405, 4, 5, " -K2F8", true,
-                            "A240 I10 D3 H7 T6", 0x240, 10, 3, 7, 0x2F8};
+const Installation OTHER = {
+    "Dsp405Irq10",       sim::DSP_405, 4,  5, " -K2F8", true,
+    "A240 I10 D3 H7 T6", 0x240,        10, 3, 7,        0x2F8};
 
 image::Install install_of(const Installation &s)
 {
@@ -224,7 +235,8 @@ protected:
     void install(const Installation &s)
     {
         setup_ = s;
-        dos_.reset(new image::ImageDriver(image::default_com(), image::default_elf()));
+        dos_.reset(
+            new image::ImageDriver(image::default_com(), image::default_elf()));
         ASSERT_TRUE(dos_->install(install_of(s))) << dos_->pc().console();
         ASSERT_TRUE(linux_.install(install_of(s), s.version));
         EXPECT_EQ(dos_->pc().console(), crlf(sim::console()));
@@ -251,8 +263,9 @@ protected:
     {
         for (const Signal &sig : SIGNALS) {
             for (uint16_t rate : RX_RATES) {
-                SCOPED_TRACE(std::string(sig.name) + " at " + std::to_string(rate) +
-                             " values/s, mode " + std::to_string(mode));
+                SCOPED_TRACE(std::string(sig.name) + " at " +
+                             std::to_string(rate) + " values/s, mode " +
+                             std::to_string(mode));
                 EXPECT_EQ(dos_->start_receive(rate, mode, sig.at),
                           linux_.start_receive(rate, mode, sig.at));
                 std::vector<uint8_t> a, b;
@@ -280,7 +293,8 @@ protected:
     {
         for (uint16_t rate : TX_RATES) {
             SCOPED_TRACE(std::to_string(rate) + " values/s");
-            size_t a0 = dos_->played().size(), b0 = linux_.played(setup_.wide).size();
+            size_t a0 = dos_->played().size(),
+                   b0 = linux_.played(setup_.wide).size();
             EXPECT_EQ(dos_->start_transmit(rate), linux_.start_transmit(rate));
             // The transmitter keyed (RTS of the serial port) in both.
             uint16_t com = setup_.keying;
@@ -305,20 +319,23 @@ protected:
             linux_.stop();
             EXPECT_EQ(dos_->pc().modem_control(com), sim::modem_control(com));
             EXPECT_FALSE(dos_->pc().modem_control(com) & 0x02);
-            std::vector<int16_t> a(dos_->played().begin() + a0, dos_->played().end());
+            std::vector<int16_t> a(dos_->played().begin() + a0,
+                                   dos_->played().end());
             std::vector<int16_t> all = linux_.played(setup_.wide);
             std::vector<int16_t> b(all.begin() + b0, all.end());
             ASSERT_EQ(a.size(), 8u * BLOCK);
             ASSERT_EQ(b.size(), a.size());
             long d = first_difference(a, b);
-            EXPECT_EQ(d, -1) << "block " << d / BLOCK << ", sample " << d % BLOCK
-                             << ": image " << a[d] << ", Linux " << b[d];
+            EXPECT_EQ(d, -1)
+                << "block " << d / BLOCK << ", sample " << d % BLOCK
+                << ": image " << a[d] << ", Linux " << b[d];
         }
         EXPECT_TRUE(dos_->complaints().empty()) << complaints();
     }
 
     template <typename T>
-    static long first_difference(const std::vector<T> &a, const std::vector<T> &b)
+    static long first_difference(const std::vector<T> &a,
+                                 const std::vector<T> &b)
     {
         size_t n = std::min(a.size(), b.size());
         for (size_t k = 0; k < n; k++)
@@ -341,22 +358,79 @@ protected:
 };
 
 // 16-bit reception: AM (modes 0 and -1), quadrature FM (1 and -2).
-TEST_F(BitExact, ReceiveAm16) { install(WIDE); receive(0); receive(-1); }
-TEST_F(BitExact, ReceiveQuadratureFm16Mode1) { install(WIDE); receive(1); }
-TEST_F(BitExact, ReceiveQuadratureFm16ModeMinus2) { install(WIDE); receive(-2); }
+TEST_F(BitExact, ReceiveAm16)
+{
+    install(WIDE);
+    receive(0);
+    receive(-1);
+}
+TEST_F(BitExact, ReceiveQuadratureFm16Mode1)
+{
+    install(WIDE);
+    receive(1);
+}
+TEST_F(BitExact, ReceiveQuadratureFm16ModeMinus2)
+{
+    install(WIDE);
+    receive(-2);
+}
 // 8-bit reception on a 16-bit card and on an older 8-bit one: AM and
 // zero-crossing FM with either frequency table.
-TEST_F(BitExact, ReceiveAm8) { install(NARROW); receive(0); receive(-1); }
-TEST_F(BitExact, ReceiveFm8) { install(NARROW); receive(1); receive(-2); }
-TEST_F(BitExact, ReceiveOldCard) { install(OLD); receive(0); receive(1); }
+TEST_F(BitExact, ReceiveAm8)
+{
+    install(NARROW);
+    receive(0);
+    receive(-1);
+}
+TEST_F(BitExact, ReceiveFm8)
+{
+    install(NARROW);
+    receive(1);
+    receive(-2);
+}
+TEST_F(BitExact, ReceiveOldCard)
+{
+    install(OLD);
+    receive(0);
+    receive(1);
+}
 // Transmission, FM and AM, both widths, and an old card.
-TEST_F(BitExact, TransmitFm16) { install(WIDE); transmit(); }
-TEST_F(BitExact, TransmitAm16) { install(WIDE_AM); transmit(); }
-TEST_F(BitExact, TransmitFm8) { install(NARROW); transmit(); }
-TEST_F(BitExact, TransmitAm8) { install(NARROW_AM); transmit(); }
-TEST_F(BitExact, TransmitFmOldCard) { install(OLD); transmit(); }
-TEST_F(BitExact, TransmitAmOldCard) { install(OLD_AM); transmit(); }
+TEST_F(BitExact, TransmitFm16)
+{
+    install(WIDE);
+    transmit();
+}
+TEST_F(BitExact, TransmitAm16)
+{
+    install(WIDE_AM);
+    transmit();
+}
+TEST_F(BitExact, TransmitFm8)
+{
+    install(NARROW);
+    transmit();
+}
+TEST_F(BitExact, TransmitAm8)
+{
+    install(NARROW_AM);
+    transmit();
+}
+TEST_F(BitExact, TransmitFmOldCard)
+{
+    install(OLD);
+    transmit();
+}
+TEST_F(BitExact, TransmitAmOldCard)
+{
+    install(OLD_AM);
+    transmit();
+}
 // Other card resources: the DOS build's port, mask and page tables.
-TEST_F(BitExact, OtherResources) { install(OTHER); receive(0); transmit(); }
+TEST_F(BitExact, OtherResources)
+{
+    install(OTHER);
+    receive(0);
+    transmit();
+}
 
 }  // namespace

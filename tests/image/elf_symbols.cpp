@@ -12,8 +12,7 @@ namespace image {
 
 namespace {
 
-template <typename T>
-T read_at(const std::vector<char> &file, size_t offset)
+template <typename T> T read_at(const std::vector<char> &file, size_t offset)
 {
     if (offset + sizeof(T) > file.size())
         throw std::runtime_error("ELF file truncated");
@@ -36,11 +35,12 @@ Symbols::Symbols(const std::string &elf_path) : path_(elf_path)
         eh.e_ident[EI_CLASS] != ELFCLASS32)
         throw std::runtime_error(elf_path + " is no ELF32 file");
     for (unsigned k = 0; k < eh.e_shnum; k++) {
-        Elf32_Shdr sh = read_at<Elf32_Shdr>(file, eh.e_shoff + k * eh.e_shentsize);
+        Elf32_Shdr sh =
+            read_at<Elf32_Shdr>(file, eh.e_shoff + k * eh.e_shentsize);
         if (sh.sh_type != SHT_SYMTAB)
             continue;
-        Elf32_Shdr strtab = read_at<Elf32_Shdr>(
-            file, eh.e_shoff + sh.sh_link * eh.e_shentsize);
+        Elf32_Shdr strtab =
+            read_at<Elf32_Shdr>(file, eh.e_shoff + sh.sh_link * eh.e_shentsize);
         for (uint32_t s = 0; s + sizeof(Elf32_Sym) <= sh.sh_size;
              s += sizeof(Elf32_Sym)) {
             Elf32_Sym sym = read_at<Elf32_Sym>(file, sh.sh_offset + s);

@@ -37,8 +37,8 @@ ImageDriver::ImageDriver(const std::string &com, const std::string &elf)
 bool ImageDriver::install(const Install &how)
 {
     pc_.reset(new Pc(how.card));
-    Pc::Outcome out = pc_->run_program(com_, PSP, how.tail, how.environment,
-                                       "C:\\KAVIX.COM");
+    Pc::Outcome out =
+        pc_->run_program(com_, PSP, how.tail, how.environment, "C:\\KAVIX.COM");
     kept_ = out.resident ? out.kept_paragraphs : 0;
     return out.resident;
 }

@@ -70,14 +70,16 @@ public:
 
     Pc &pc() { return *pc_; }
     const Symbols &symbols() const { return symbols_; }
-    const std::vector<std::string> &complaints() const { return pc_->complaints(); }
+    const std::vector<std::string> &complaints() const
+    {
+        return pc_->complaints();
+    }
 
     // Any function of the software interrupt: AH = fn, BX and CX given,
     // the other registers zero but DS = ES = the host's segment.
     REGPACK call(uint8_t fn, uint16_t bx = 0, uint16_t cx = 0);
 
 private:
-
     Symbols symbols_;
     std::vector<uint8_t> com_;
     std::unique_ptr<Pc> pc_;  // made by install, for its card

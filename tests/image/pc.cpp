@@ -13,11 +13,11 @@ namespace {
 
 enum : uint16_t {
     BIOS_SEGMENT = 0xF000,
-    IRET_OFFSET = 0xFF53,     // where an unused vector leads: an IRET
-    SENTINEL = 0x0000,        // HOST_SEGMENT:0000: INT FEh ends a run
-    HOST_STACK = 0xFFF0,      // the host's stack for its calls
-    IDLE_STACK = 0x8000,      // the interrupted program's stack
-    IDLE_DATA = 0x7000,       // its data segments
+    IRET_OFFSET = 0xFF53,  // where an unused vector leads: an IRET
+    SENTINEL = 0x0000,     // HOST_SEGMENT:0000: INT FEh ends a run
+    HOST_STACK = 0xFFF0,   // the host's stack for its calls
+    IDLE_STACK = 0x8000,   // the interrupted program's stack
+    IDLE_DATA = 0x7000,    // its data segments
     FLAG_CF = 0x0001,
     FLAG_TF = 0x0100,
     FLAG_IF = 0x0200,
@@ -33,10 +33,10 @@ struct Idle {
     uint32_t value;
 };
 const Idle IDLE_REGS[] = {
-    {UC_X86_REG_EAX, 0xA1A2A3A4}, {UC_X86_REG_EBX, 0xB1B2B3B4},
-    {UC_X86_REG_ECX, 0xC1C2C3C4}, {UC_X86_REG_EDX, 0xD1D2D3D4},
-    {UC_X86_REG_ESI, 0x51525354}, {UC_X86_REG_EDI, 0x61626364},
-    {UC_X86_REG_EBP, 0x71727374}, {UC_X86_REG_DS, IDLE_DATA},
+    {UC_X86_REG_EAX, 0xA1A2A3A4},   {UC_X86_REG_EBX, 0xB1B2B3B4},
+    {UC_X86_REG_ECX, 0xC1C2C3C4},   {UC_X86_REG_EDX, 0xD1D2D3D4},
+    {UC_X86_REG_ESI, 0x51525354},   {UC_X86_REG_EDI, 0x61626364},
+    {UC_X86_REG_EBP, 0x71727374},   {UC_X86_REG_DS, IDLE_DATA},
     {UC_X86_REG_ES, IDLE_DATA + 1}, {UC_X86_REG_FS, IDLE_DATA + 2},
     {UC_X86_REG_GS, IDLE_DATA + 3},
 };
@@ -53,16 +53,20 @@ std::string hex(unsigned v, int digits = 2)
 
 }  // namespace
 
-Pc::Pc(const CardSettings &card) : card_(card), mem_(new uint8_t[MEMORY_BYTES]())
+Pc::Pc(const CardSettings &card)
+    : card_(card), mem_(new uint8_t[MEMORY_BYTES]())
 {
     if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc_) != UC_ERR_OK)
         throw std::runtime_error("unicorn: cannot open a 16-bit x86");
-    if (uc_mem_map_ptr(uc_, 0, MEMORY_BYTES, UC_PROT_ALL, mem_.get()) != UC_ERR_OK)
+    if (uc_mem_map_ptr(uc_, 0, MEMORY_BYTES, UC_PROT_ALL, mem_.get()) !=
+        UC_ERR_OK)
         throw std::runtime_error("unicorn: cannot map memory");
     uc_hook h;
     uc_hook_add(uc_, &h, UC_HOOK_INTR, (void *)on_interrupt, this, 1, 0);
-    uc_hook_add(uc_, &h, UC_HOOK_INSN, (void *)on_in, this, 1, 0, UC_X86_INS_IN);
-    uc_hook_add(uc_, &h, UC_HOOK_INSN, (void *)on_out, this, 1, 0, UC_X86_INS_OUT);
+    uc_hook_add(uc_, &h, UC_HOOK_INSN, (void *)on_in, this, 1, 0,
+                UC_X86_INS_IN);
+    uc_hook_add(uc_, &h, UC_HOOK_INSN, (void *)on_out, this, 1, 0,
+                UC_X86_INS_OUT);
     uc_hook_add(uc_, &h, UC_HOOK_BLOCK, (void *)on_block, this, 1, 0);
 
     // Every vector leads to an IRET in the BIOS.
@@ -87,20 +91,36 @@ Pc::~Pc()
 
 // --- memory ------------------------------------------------------------------
 
-uint8_t Pc::peekb(uint32_t a) const { return mem_[a % MEMORY_BYTES]; }
-uint16_t Pc::peekw(uint32_t a) const { return (uint16_t)(peekb(a) | peekb(a + 1) << 8); }
-uint32_t Pc::peekd(uint32_t a) const { return peekw(a) | (uint32_t)peekw(a + 2) << 16; }
-void Pc::pokeb(uint32_t a, uint8_t v) { mem_[a % MEMORY_BYTES] = v; }
+uint8_t Pc::peekb(uint32_t a) const
+{
+    return mem_[a % MEMORY_BYTES];
+}
+uint16_t Pc::peekw(uint32_t a) const
+{
+    return (uint16_t)(peekb(a) | peekb(a + 1) << 8);
+}
+uint32_t Pc::peekd(uint32_t a) const
+{
+    return peekw(a) | (uint32_t)peekw(a + 2) << 16;
+}
+void Pc::pokeb(uint32_t a, uint8_t v)
+{
+    mem_[a % MEMORY_BYTES] = v;
+}
 void Pc::pokew(uint32_t a, uint16_t v)
 {
     pokeb(a, (uint8_t)v);
     pokeb(a + 1, (uint8_t)(v >> 8));
 }
-farptr Pc::vector(uint8_t v) const { return make_far(peekw(v * 4u + 2), peekw(v * 4u)); }
+farptr Pc::vector(uint8_t v) const
+{
+    return make_far(peekw(v * 4u + 2), peekw(v * 4u));
+}
 
 void Pc::complain(const std::string &text)
 {
-    if (std::find(complaints_.begin(), complaints_.end(), text) == complaints_.end())
+    if (std::find(complaints_.begin(), complaints_.end(), text) ==
+        complaints_.end())
         complaints_.push_back(text);
 }
 
@@ -192,7 +212,7 @@ void Pc::enter_with_frame(farptr target, uint16_t flags, bool as_interrupt)
     push16(SENTINEL);
     uint16_t f = (uint16_t)((flags | 0x0002) & ~FLAG_DF);
     if (as_interrupt)
-        f &= (uint16_t)~(FLAG_IF | FLAG_TF);
+        f &= (uint16_t) ~(FLAG_IF | FLAG_TF);
     write_reg(UC_X86_REG_EFLAGS, f);
     execute(target.seg, target.off, Activity::HostCall);
     if (reg(UC_X86_REG_SS) != HOST_SEGMENT || reg(UC_X86_REG_SP) != HOST_STACK)
@@ -232,13 +252,15 @@ void Pc::hardware_interrupt(uint8_t v)
     for (const Idle &i : IDLE_REGS)
         if (reg(i.reg) != i.value)
             complain("the card's interrupt changed the interrupted program's "
-                     "register " + std::to_string(i.reg));
+                     "register " +
+                     std::to_string(i.reg));
     if (reg(UC_X86_REG_SS) != HOST_SEGMENT || reg(UC_X86_REG_ESP) != IDLE_STACK)
         complain("the card's interrupt moved the interrupted program's stack");
     if ((reg(UC_X86_REG_FLAGS) & FLAG_IF) == 0)
         complain("the card's interrupt came back with interrupts disabled");
     if ((reg(UC_X86_REG_FLAGS) & FLAG_DF) == 0)
-        complain("the card's interrupt came back with the direction flag cleared");
+        complain(
+            "the card's interrupt came back with the direction flag cleared");
 }
 
 void Pc::set_x87(bool present)
@@ -253,7 +275,8 @@ void Pc::set_x87(bool present)
         uc_hook h;
         uc_hook_add(uc_, &h, UC_HOOK_CODE, (void *)on_no_x87, this, 1, 0);
         no_x87_hook_ = h;
-        uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE, (void *)on_no_x87_write, this, 1, 0);
+        uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE, (void *)on_no_x87_write, this,
+                    1, 0);
         no_x87_write_hook_ = h;
     }
 }
@@ -282,7 +305,8 @@ bool Pc::on_no_x87_write(uc_struct *, int, uint64_t address, int size, int64_t,
     Pc *pc = (Pc *)self;
     if (pc->in_escape_)
         for (int k = 0; k < size; k++)
-            pc->undo_.push_back({(uint32_t)address + k, pc->peekb((uint32_t)address + k)});
+            pc->undo_.push_back(
+                {(uint32_t)address + k, pc->peekb((uint32_t)address + k)});
     return true;
 }
 
@@ -334,8 +358,8 @@ void Pc::on_interrupt(uc_struct *uc, uint32_t number, void *self)
         pc->stopped_by_dos_ = true;
         uc_emu_stop(uc);
     } else {
-        pc->complain("INT " + hex(number) + " at " + hex(cs, 4) + ":" + hex(ip, 4) +
-                     ", which this PC does not serve");
+        pc->complain("INT " + hex(number) + " at " + hex(cs, 4) + ":" +
+                     hex(ip, 4) + ", which this PC does not serve");
         if (number < 0x20) {  // a CPU exception: no way on
             pc->stopped_by_dos_ = true;
             uc_emu_stop(uc);
@@ -364,7 +388,8 @@ uint16_t Pc::block_paragraphs(uint16_t segment) const
 
 bool Pc::block_allocated(uint16_t segment) const
 {
-    return mcb_valid((uint16_t)(segment - 1)) && peekw((segment - 1u) * 16 + 1) != 0;
+    return mcb_valid((uint16_t)(segment - 1)) &&
+           peekw((segment - 1u) * 16 + 1) != 0;
 }
 
 // Joins every free block with the free blocks behind it.
@@ -418,7 +443,8 @@ static void split(Pc &pc, uint16_t m, uint16_t paragraphs)
     pc.pokew(a + 3, paragraphs);
 }
 
-uint16_t Pc::dos_alloc(uint16_t paragraphs, uint16_t owner, bool *ok, uint16_t *largest)
+uint16_t Pc::dos_alloc(uint16_t paragraphs, uint16_t owner, bool *ok,
+                       uint16_t *largest)
 {
     for (uint16_t m = first_mcb_; mcb_valid(m);) {
         uint32_t a = m * 16u;
@@ -482,7 +508,8 @@ void Pc::dos_call()
 {
     uint16_t ax = (uint16_t)reg(UC_X86_REG_AX);
     uint8_t ah = (uint8_t)(ax >> 8), al = (uint8_t)ax;
-    uint16_t bx = (uint16_t)reg(UC_X86_REG_BX), cx = (uint16_t)reg(UC_X86_REG_CX);
+    uint16_t bx = (uint16_t)reg(UC_X86_REG_BX),
+             cx = (uint16_t)reg(UC_X86_REG_CX);
     uint16_t dx = (uint16_t)reg(UC_X86_REG_DX);
     uint32_t ds = reg(UC_X86_REG_DS) * 16u, es_seg = reg(UC_X86_REG_ES);
     switch (ah) {
@@ -490,7 +517,8 @@ void Pc::dos_call()
         console_ += (char)(dx & 0xFF);
         break;
     case 0x09:
-        for (uint16_t k = 0; peekb(ds + (uint16_t)(dx + k)) != '$' && k < 0xFFFF; k++)
+        for (uint16_t k = 0;
+             peekb(ds + (uint16_t)(dx + k)) != '$' && k < 0xFFFF; k++)
             console_ += (char)peekb(ds + (uint16_t)(dx + k));
         break;
     case 0x40:
@@ -522,7 +550,8 @@ void Pc::dos_call()
     case 0x31: {
         uint16_t largest;
         if (!dos_resize(psp_, dx, &largest))
-            complain("DOS 31h could not keep " + std::to_string(dx) + " paragraphs");
+            complain("DOS 31h could not keep " + std::to_string(dx) +
+                     " paragraphs");
         outcome_.resident = true;
         outcome_.code = al;
         outcome_.kept_paragraphs = dx;
@@ -563,7 +592,8 @@ void Pc::dos_call()
         if (dos_free((uint16_t)es_seg)) {
             set_carry(false);
         } else {
-            complain("DOS 49h on segment " + hex(es_seg, 4) + ", which is no memory block");
+            complain("DOS 49h on segment " + hex(es_seg, 4) +
+                     ", which is no memory block");
             write_reg(UC_X86_REG_AX, 9);
             set_carry(true);
         }
@@ -634,8 +664,9 @@ Pc::Outcome Pc::run_program(const std::vector<uint8_t> &com, uint16_t psp,
 
     psp_ = psp;
     outcome_ = Outcome();
-    for (int r : {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX,
-                  UC_X86_REG_ESI, UC_X86_REG_EDI, UC_X86_REG_EBP})
+    for (int r :
+         {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX,
+          UC_X86_REG_ESI, UC_X86_REG_EDI, UC_X86_REG_EBP})
         write_reg(r, 0);
     for (int r : {UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS, UC_X86_REG_FS,
                   UC_X86_REG_GS})
@@ -660,7 +691,8 @@ uint32_t Pc::on_in(uc_struct *, uint32_t port, int size, void *self)
     return v;
 }
 
-void Pc::on_out(uc_struct *, uint32_t port, int size, uint32_t value, void *self)
+void Pc::on_out(uc_struct *, uint32_t port, int size, uint32_t value,
+                void *self)
 {
     Pc *pc = (Pc *)self;
     for (int k = 0; k < size; k++)
@@ -760,8 +792,11 @@ bool Pc::dsp_in(uint16_t port, uint8_t *v)
         if (mixer_index_ == 0x82)
             *v = (uint8_t)((pending8_ ? 1 : 0) | (pending16_ ? 2 : 0));
         else if (mixer_index_ == 0x80)
-            *v = card_.irq == 2 || card_.irq == 9 ? 1 : card_.irq == 5 ? 2
-                 : card_.irq == 7 ? 4 : card_.irq == 10 ? 8 : 0;
+            *v = card_.irq == 2 || card_.irq == 9 ? 1
+                 : card_.irq == 5                 ? 2
+                 : card_.irq == 7                 ? 4
+                 : card_.irq == 10                ? 8
+                                                  : 0;
         else if (mixer_index_ == 0x81)
             *v = (uint8_t)((card_.dma8 < 4 ? 1 << card_.dma8 : 0) |
                            (card_.dma16 < 8 ? 1 << card_.dma16 : 0));
@@ -830,7 +865,12 @@ void Pc::dsp_command(uint8_t byte)
     bool sb16 = card_.dsp_major >= 4;
     int need;
     switch (c) {
-    case 0xE1: case 0xD0: case 0xD1: case 0xD3: case 0xD4: case 0xDA:
+    case 0xE1:
+    case 0xD0:
+    case 0xD1:
+    case 0xD3:
+    case 0xD4:
+    case 0xDA:
         need = 0;
         break;
     case 0x40:
@@ -839,13 +879,17 @@ void Pc::dsp_command(uint8_t byte)
     case 0x48:
         need = card_.dsp_major >= 2 ? 2 : -1;
         break;
-    case 0x1C: case 0x2C:
+    case 0x1C:
+    case 0x2C:
         need = card_.dsp_major >= 2 ? 0 : -1;
         break;
-    case 0x41: case 0x42:
+    case 0x41:
+    case 0x42:
         need = sb16 ? 2 : -1;
         break;
-    case 0xD5: case 0xD6: case 0xD9:
+    case 0xD5:
+    case 0xD6:
+    case 0xD9:
         need = sb16 ? 0 : -1;
         break;
     default:
@@ -870,19 +914,39 @@ void Pc::dsp_command(uint8_t byte)
         dsp_out_.assign({card_.dsp_major, card_.dsp_minor});
         dsp_out_next_ = 0;
         return;
-    case 0xD0: t8_.halted = true; return;
-    case 0xD4: t8_.halted = false; return;
-    case 0xD5: t16_.halted = true; return;
-    case 0xD6: t16_.halted = false; return;
-    case 0xDA: t8_.active = false; return;  // ends after the block; halted anyway
-    case 0xD9: t16_.active = false; return;
-    case 0xD1: speaker_ = true; return;
-    case 0xD3: speaker_ = false; return;
-    case 0x40: case 0x41: case 0x42: return;
+    case 0xD0:
+        t8_.halted = true;
+        return;
+    case 0xD4:
+        t8_.halted = false;
+        return;
+    case 0xD5:
+        t16_.halted = true;
+        return;
+    case 0xD6:
+        t16_.halted = false;
+        return;
+    case 0xDA:
+        t8_.active = false;
+        return;  // ends after the block; halted anyway
+    case 0xD9:
+        t16_.active = false;
+        return;
+    case 0xD1:
+        speaker_ = true;
+        return;
+    case 0xD3:
+        speaker_ = false;
+        return;
+    case 0x40:
+    case 0x41:
+    case 0x42:
+        return;
     case 0x48:
         old_block_ = (uint16_t)(a[0] | a[1] << 8);
         return;
-    case 0x1C: case 0x2C:
+    case 0x1C:
+    case 0x2C:
         t8_ = Transfer();
         t8_.active = true;
         t8_.input = c == 0x2C;
@@ -926,8 +990,8 @@ bool Pc::dma_out(uint16_t port, uint8_t v)
             ch_[ch].page = v;
             return true;
         }
-    int first;      // first channel of the controller
-    unsigned reg;   // register number 0..15
+    int first;     // first channel of the controller
+    unsigned reg;  // register number 0..15
     if (port <= 0x0F) {
         first = 0;
         reg = port;
@@ -982,7 +1046,8 @@ uint32_t Pc::dma_linear(int channel, uint32_t position) const
     if (channel < 4)
         return (uint32_t)c.page << 16 | (uint16_t)(c.base_addr + position);
     // The second controller counts words within a 128 KB page.
-    return (uint32_t)(c.page & 0xFE) << 16 | (uint32_t)(uint16_t)(c.base_addr + position) << 1;
+    return (uint32_t)(c.page & 0xFE) << 16 |
+           (uint32_t)(uint16_t)(c.base_addr + position) << 1;
 }
 
 DmaRegion Pc::dma(int channel) const
@@ -1040,7 +1105,8 @@ bool Pc::card_block()
     }
     uint32_t length = c.base_count + 1u;
     uint32_t unit = channel < 4 ? 1 : 2;
-    uint32_t first = dma_linear(channel, 0), last = dma_linear(channel, length - 1);
+    uint32_t first = dma_linear(channel, 0),
+             last = dma_linear(channel, length - 1);
     uint32_t page = channel < 4 ? 0x10000 : 0x20000;
     if (first / page != (last + unit - 1) / page || (last + unit) % page == 0)
         complain("the DMA region crosses or touches the end of its page");
@@ -1065,7 +1131,8 @@ bool Pc::card_block()
     }
     bool &pending = wide ? pending16_ : pending8_;
     if (pending) {
-        complain("a block ended while the previous block's interrupt was unacknowledged");
+        complain("a block ended while the previous block's interrupt was "
+                 "unacknowledged");
         return true;
     }
     pending = true;
@@ -1074,8 +1141,10 @@ bool Pc::card_block()
     int eois0 = pic_[0].eois, eois1 = pic_[1].eois;
     hardware_interrupt(card_vector());
     if (pending)
-        complain("the card's interrupt returned without acknowledging the card");
-    if (pic_[0].eois == eois0 || (effective_irq() >= 8 && pic_[1].eois == eois1))
+        complain(
+            "the card's interrupt returned without acknowledging the card");
+    if (pic_[0].eois == eois0 ||
+        (effective_irq() >= 8 && pic_[1].eois == eois1))
         complain("the card's interrupt returned without end of interrupt");
     return true;
 }
@@ -1087,8 +1156,10 @@ std::vector<int16_t> Pc::last_block_now() const
         return s;
     uint32_t length = ch_[last_block_.channel].base_count + 1u;
     for (uint32_t k = 0; k < last_block_.samples; k++) {
-        uint32_t at = dma_linear(last_block_.channel, (last_block_.first + k) % length);
-        s.push_back(last_block_.channel < 4 ? (int16_t)peekb(at) : (int16_t)peekw(at));
+        uint32_t at =
+            dma_linear(last_block_.channel, (last_block_.first + k) % length);
+        s.push_back(last_block_.channel < 4 ? (int16_t)peekb(at)
+                                            : (int16_t)peekw(at));
     }
     return s;
 }

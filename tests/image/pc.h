@@ -52,9 +52,9 @@ enum class Activity { Idle, Program, HostCall, CardInterrupt };
 // A DMA channel as the driver programmed it.
 struct DmaRegion {
     bool programmed = false;
-    uint32_t linear = 0;    // first byte
-    uint32_t bytes = 0;     // count + 1 transfers of the channel's width
-    uint8_t mode = 0;       // the mode byte written last
+    uint32_t linear = 0;  // first byte
+    uint32_t bytes = 0;   // count + 1 transfers of the channel's width
+    uint8_t mode = 0;     // the mode byte written last
     bool masked = true;
 };
 
@@ -150,7 +150,8 @@ public:
     // --- instrumentation -------------------------------------------------------
     // Called before every instruction (linear address, length in bytes)
     // while set; only the instruments set one: it slows the emulator down.
-    typedef std::function<void(Activity, uint32_t linear, uint32_t size)> CodeHook;
+    typedef std::function<void(Activity, uint32_t linear, uint32_t size)>
+        CodeHook;
     void set_code_hook(CodeHook hook);
     uint32_t reg(int uc_register) const;  // a UC_X86_REG_* value
     Activity activity() const { return activity_; }
@@ -193,9 +194,12 @@ private:
     void complain(const std::string &text);
     static void on_interrupt(uc_struct *uc, uint32_t number, void *self);
     static uint32_t on_in(uc_struct *uc, uint32_t port, int size, void *self);
-    static void on_out(uc_struct *uc, uint32_t port, int size, uint32_t value, void *self);
-    static void on_code(uc_struct *uc, uint64_t address, uint32_t size, void *self);
-    static void on_block(uc_struct *uc, uint64_t address, uint32_t size, void *self);
+    static void on_out(uc_struct *uc, uint32_t port, int size, uint32_t value,
+                       void *self);
+    static void on_code(uc_struct *uc, uint64_t address, uint32_t size,
+                        void *self);
+    static void on_block(uc_struct *uc, uint64_t address, uint32_t size,
+                         void *self);
     uint64_t blocks_run_ = 0;
     bool runaway_ = false;
     static bool on_unmapped(uc_struct *uc, int type, uint64_t address, int size,
@@ -206,7 +210,8 @@ private:
     void set_carry(bool on);
     uint16_t first_mcb_ = 0;
     bool mcb_valid(uint16_t mcb) const;
-    uint16_t dos_alloc(uint16_t paragraphs, uint16_t owner, bool *ok, uint16_t *largest);
+    uint16_t dos_alloc(uint16_t paragraphs, uint16_t owner, bool *ok,
+                       uint16_t *largest);
     bool dos_resize(uint16_t segment, uint16_t paragraphs, uint16_t *largest);
     bool dos_free(uint16_t segment);
 
@@ -228,10 +233,12 @@ private:
     size_t code_hook_ = 0;
     size_t no_x87_hook_ = 0, no_x87_write_hook_ = 0;
     bool in_escape_ = false;
-    std::vector<std::pair<uint32_t, uint8_t>> undo_;  // bytes an escape overwrote
-    static void on_no_x87(uc_struct *uc, uint64_t address, uint32_t size, void *self);
-    static bool on_no_x87_write(uc_struct *uc, int type, uint64_t address, int size,
-                                int64_t value, void *self);
+    std::vector<std::pair<uint32_t, uint8_t>>
+        undo_;  // bytes an escape overwrote
+    static void on_no_x87(uc_struct *uc, uint64_t address, uint32_t size,
+                          void *self);
+    static bool on_no_x87_write(uc_struct *uc, int type, uint64_t address,
+                                int size, int64_t value, void *self);
     CodeHook code_cb_;
     Activity activity_ = Activity::Idle;
     bool stopped_by_dos_ = false;

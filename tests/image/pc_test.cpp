@@ -15,13 +15,13 @@ namespace {
 TEST(EmulatedPc, CodeHookFiresOncePerRepIterationPlusOne)
 {
     const std::vector<uint8_t> program = {
-        0xB9, 10, 0,        // mov cx, 10
-        0xBE, 0x00, 0x02,   // mov si, 200h
-        0xBF, 0x00, 0x03,   // mov di, 300h
-        0xF3, 0xA4,         // rep movsb
-        0x66, 0x40,         // inc eax: a prefixed instruction counts once
-        0xB8, 0x00, 0x4C,   // mov ax, 4C00h
-        0xCD, 0x21,         // int 21h
+        0xB9, 10,   0,     // mov cx, 10
+        0xBE, 0x00, 0x02,  // mov si, 200h
+        0xBF, 0x00, 0x03,  // mov di, 300h
+        0xF3, 0xA4,        // rep movsb
+        0x66, 0x40,        // inc eax: a prefixed instruction counts once
+        0xB8, 0x00, 0x4C,  // mov ax, 4C00h
+        0xCD, 0x21,        // int 21h
     };
     for (uint16_t count : {0, 1, 10, 300}) {
         std::vector<uint8_t> p = program;
@@ -93,9 +93,9 @@ TEST(StartUp, WithoutAnX87RefusesBeforeTouchingAnything)
         pc.set_x87(x87);
         std::vector<uint8_t> vectors(pc.memory(), pc.memory() + 1024);
         uint8_t masks[2] = {pc.pic_mask(0), pc.pic_mask(1)};
-        image::Pc::Outcome out = pc.run_program(
-            com, image::ImageDriver::PSP, " -K3F8",
-            {"BLASTER=A220 I5 D1 H5 T6"}, "C:\\KAVIX.COM");
+        image::Pc::Outcome out =
+            pc.run_program(com, image::ImageDriver::PSP, " -K3F8",
+                           {"BLASTER=A220 I5 D1 H5 T6"}, "C:\\KAVIX.COM");
         if (x87) {
             EXPECT_TRUE(out.resident) << pc.console();  // the same PC with one
             continue;
@@ -103,7 +103,8 @@ TEST(StartUp, WithoutAnX87RefusesBeforeTouchingAnything)
         EXPECT_FALSE(out.resident);
         EXPECT_TRUE(out.exited);
         EXPECT_EQ(out.code, 1);
-        EXPECT_EQ(pc.console(), "This program needs a math coprocessor (x87).\r\n");
+        EXPECT_EQ(pc.console(),
+                  "This program needs a math coprocessor (x87).\r\n");
         EXPECT_TRUE(std::equal(vectors.begin(), vectors.end(), pc.memory()));
         EXPECT_EQ(pc.pic_mask(0), masks[0]);
         EXPECT_EQ(pc.pic_mask(1), masks[1]);

@@ -7,7 +7,6 @@
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 
-
 TEST(Strtol, FollowsTheConversionRules)
 {
     struct Case {
@@ -16,12 +15,10 @@ TEST(Strtol, FollowsTheConversionRules)
         int32_t value;
         int consumed;
     } cases[] = {
-        {"220", 16, 0x220, 3},    {"  7", 10, 7, 3},
-        {"-120", 10, -120, 4},    {"+5", 10, 5, 2},
-        {"0x1F", 16, 0x1F, 4},    {"0X1f", 16, 0x1F, 4},
-        {"abc", 16, 0xABC, 3},    {"xyz", 16, 0, 0},
-        {"", 10, 0, 0},           {"12ab", 10, 12, 2},
-        {"0x", 16, 0, 1},         {"1FB", 16, 0x1FB, 3},
+        {"220", 16, 0x220, 3},     {"  7", 10, 7, 3},     {"-120", 10, -120, 4},
+        {"+5", 10, 5, 2},          {"0x1F", 16, 0x1F, 4}, {"0X1f", 16, 0x1F, 4},
+        {"abc", 16, 0xABC, 3},     {"xyz", 16, 0, 0},     {"", 10, 0, 0},
+        {"12ab", 10, 12, 2},       {"0x", 16, 0, 1},      {"1FB", 16, 0x1FB, 3},
         {"4294967297", 10, 1, 10},  // wraps in 32 bits
     };
     for (const Case &c : cases) {
@@ -60,7 +57,8 @@ TEST(Printf, FormatsWhatTheMessagesUse)
         {f("%.2f", 2.0f), "2.00"},
         {f("%.2f", 4.12f), "4.12"},
         {f("%X %x %lX", 0xFAu, 0xabu, 0x12345678ul), "FA ab 12345678"},
-        {f("[%5d][%-3d][%05d][%04X]", 42, 7, -42, 0xBu), "[   42][7  ][-0042][000B]"},
+        {f("[%5d][%-3d][%05d][%04X]", 42, 7, -42, 0xBu),
+         "[   42][7  ][-0042][000B]"},
         {f("%c%s%%", 'K', "AVIX"), "KAVIX%"},
         {f("%ld", -2147483647L - 1), "-2147483648"},
     };

@@ -64,7 +64,8 @@ TEST_P(Placement, KeepsTheRegionInsideOnePageBehindItsPrefix)
     // silence of their width, whatever the storage held.
     uint32_t region = 3000 * bytes_per_sample;
     for (uint32_t k = 1; k <= 80 * bytes_per_sample; k++)
-        ASSERT_EQ(sim::peekb(c.buf - k), c.sixteen ? 0 : 128) << "prefix byte -" << k;
+        ASSERT_EQ(sim::peekb(c.buf - k), c.sixteen ? 0 : 128)
+            << "prefix byte -" << k;
     for (uint32_t k = 0; k < region; k++)
         ASSERT_EQ(sim::peekb(c.buf + k), c.sixteen ? 0 : 128) << k;
     // Nothing is written outside the storage.
@@ -112,17 +113,19 @@ TEST(Placement, LengthsThatDoNotFitTheStorageAreRefused)
     struct Case {
         uint16_t block;
         int16_t c8, c16, sixteen, fits;
-    } cases[] = {
-        {3960, 80, 80, 0, 1},  // 2 * (7920 + 80) = 16000 bytes
-        {3961, 80, 80, 0, 0},
-        {1960, 80, 80, 1, 1},  // 2 * (3920 + 80) words = 16000 bytes
-        {1961, 80, 80, 1, 0},
-        {1500, 80, 3000, 0, 1},  // the 16-bit prefix is not used
-        {1500, 80, 3000, 1, 0},
-        {1500, -1, 80, 0, 0},
-        {0, 80, 80, 0, 0},
-        {40000, 80, 80, 0, 0},  // 2 * n leaves 16 bits
-    };
+    } cases
+        [] =
+            {
+                {3960, 80, 80, 0, 1},  // 2 * (7920 + 80) = 16000 bytes
+                {3961, 80, 80, 0, 0},
+                {1960, 80, 80, 1, 1},  // 2 * (3920 + 80) words = 16000 bytes
+                {1961, 80, 80, 1, 0},
+                {1500, 80, 3000, 0, 1},  // the 16-bit prefix is not used
+                {1500, 80, 3000, 1, 0},
+                {1500, -1, 80, 0, 0},
+                {0, 80, 80, 0, 0},
+                {40000, 80, 80, 0, 0},  // 2 * n leaves 16 bits
+            };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.block << " " << c.c8 << " "
                                         << c.c16 << " " << c.sixteen);

@@ -30,7 +30,8 @@ std::vector<int16_t> first_block;
 void demodulate(void)
 {
     if (first_block.empty()) {
-        const int16_t *b = (const int16_t *)far_to_near(blockptr_16[curblock_16]);
+        const int16_t *b =
+            (const int16_t *)far_to_near(blockptr_16[curblock_16]);
         first_block.assign(b, b + 1500);
     }
     demodqfm16();

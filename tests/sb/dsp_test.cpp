@@ -55,16 +55,15 @@ TEST_P(Reset, ReadsAtMost100BytesLookingFor0xAA)
     EXPECT_EQ(dsp_lost, c.result ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(AaPosition, Reset,
-                         ::testing::Values(ResetCase{1, 1, 1},
-                                           ResetCase{2, 1, 2},
-                                           ResetCase{100, 1, 100},
-                                           ResetCase{101, 0, 100},
-                                           ResetCase{0, 0, 100}),
-                         [](const ::testing::TestParamInfo<ResetCase> &i) {
-                             return i.param.aa_at ? "AaAsByte" + std::to_string(i.param.aa_at)
-                                                  : std::string("AaNever");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    AaPosition, Reset,
+    ::testing::Values(ResetCase{1, 1, 1}, ResetCase{2, 1, 2},
+                      ResetCase{100, 1, 100}, ResetCase{101, 0, 100},
+                      ResetCase{0, 0, 100}),
+    [](const ::testing::TestParamInfo<ResetCase> &i) {
+        return i.param.aa_at ? "AaAsByte" + std::to_string(i.param.aa_at)
+                             : std::string("AaNever");
+    });
 
 TEST(DspWait, AWritePortThatStaysBusyIsGivenUpAfterTheBound)
 {

@@ -34,18 +34,26 @@ std::vector<Seen> seen;
 void record16(void)
 {
     const int16_t *b = (const int16_t *)far_to_near(blockptr_16[curblock_16]);
-    seen.push_back(Seen{curblock_16, std::vector<int32_t>(b - HISTORY, b + BLOCK)});
+    seen.push_back(
+        Seen{curblock_16, std::vector<int32_t>(b - HISTORY, b + BLOCK)});
 }
 
 void record8(void)
 {
     const uint8_t *b = (const uint8_t *)far_to_near(blockptr_8[curblock_8]);
-    seen.push_back(Seen{curblock_8, std::vector<int32_t>(b - HISTORY, b + BLOCK)});
+    seen.push_back(
+        Seen{curblock_8, std::vector<int32_t>(b - HISTORY, b + BLOCK)});
 }
 
 int calls_8 = 0, calls_16 = 0;
-void count8(void) { calls_8++; }
-void count16(void) { calls_16++; }
+void count8(void)
+{
+    calls_8++;
+}
+void count16(void)
+{
+    calls_16++;
+}
 
 // The input sample the first block starts with: the one offset near the
 // start at which the whole block matches the source, which must be unique.
@@ -66,8 +74,14 @@ int64_t first_sample(const Seen &s, uint64_t start, int32_t (*src)(uint64_t))
     return found;
 }
 
-int32_t src16(uint64_t n) { return source(n); }
-int32_t src8(uint64_t n) { return source8(n); }
+int32_t src16(uint64_t n)
+{
+    return source(n);
+}
+int32_t src8(uint64_t n)
+{
+    return source8(n);
+}
 
 // Checks that block i holds input samples t0 + 1500 i ... and, from the
 // second block on, the 80 samples before them in front.
@@ -159,12 +173,12 @@ TEST_P(Input8, EightBitBlocksCarryThe80SamplesBeforeThem)
     EXPECT_TRUE(sim::hardware_complaints().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, Input8,
-                         ::testing::Values(sim::DSP_405, sim::DSP_302),
-                         [](const ::testing::TestParamInfo<sim::DspVersion> &i) {
-                             return std::string(i.param == sim::DSP_405 ? "Sb16Commands"
-                                                                        : "OldCommands");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cards, Input8, ::testing::Values(sim::DSP_405, sim::DSP_302),
+    [](const ::testing::TestParamInfo<sim::DspVersion> &i) {
+        return std::string(i.param == sim::DSP_405 ? "Sb16Commands"
+                                                   : "OldCommands");
+    });
 
 namespace {
 int written = 0;
@@ -276,7 +290,7 @@ struct SourceCase {
     const char *name;
     Running running;
     uint8_t reg82;
-    int hook8, hook16;  // calls expected
+    int hook8, hook16;   // calls expected
     size_t ack8, ack16;  // reads of the acknowledge ports
 };
 
@@ -372,11 +386,11 @@ namespace {
 
 struct GlitchCase {
     const char *name;
-    int misread82;           // reads of 82h that are wrong ...
+    int misread82;            // reads of 82h that are wrong ...
     uint8_t misread82_value;  // ... and what they read
     int lost_deliveries;
-    int spurious82;           // >= 0: an interrupt on the line afterwards
-    int lost_blocks;          // blocks that never reach the hook
+    int spurious82;   // >= 0: an interrupt on the line afterwards
+    int lost_blocks;  // blocks that never reach the hook
 };
 
 const GlitchCase GLITCH_CASES[] = {

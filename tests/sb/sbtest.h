@@ -80,8 +80,8 @@ inline size_t accesses_to(uint16_t port)
 // A steady tone at the card's input, as the card samples it.
 inline int16_t tone(uint64_t n, double hz, double amplitude)
 {
-    return (int16_t)std::lround(amplitude *
-                                std::sin(2.0 * M_PI * hz * (double)n / 43200.0));
+    return (int16_t)std::lround(
+        amplitude * std::sin(2.0 * M_PI * hz * (double)n / 43200.0));
 }
 
 }  // namespace sbtest

@@ -72,8 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{sim::DSP_405, NO_DMA16, 1, 4.0f + 5.0f / 100.0f, 1, 0,
                     QUERY_SB16}),
     [](const ::testing::TestParamInfo<VersionCase> &i) {
-        return version_name(i.param.version) +
-               (i.param.dma16 <= 7 ? "With16BitChannel" : "Without16BitChannel");
+        return version_name(i.param.version) + (i.param.dma16 <= 7
+                                                    ? "With16BitChannel"
+                                                    : "Without16BitChannel");
     });
 
 TEST(Version, IsMajorPlusMinorHundredthsAndFourPointZeroIsSixteenBit)
@@ -81,8 +82,11 @@ TEST(Version, IsMajorPlusMinorHundredthsAndFourPointZeroIsSixteenBit)
     struct Case {
         int major, minor;
         int16_t result, support16bit;
-    } cases[] = {{4, 0, 1, 1}, {4, 12, 1, 1}, {3, 99, 1, 0},
-                 {2, 0, 1, 0}, {1, 99, 0, 0}};
+    } cases[] = {{4, 0, 1, 1},
+                 {4, 12, 1, 1},
+                 {3, 99, 1, 0},
+                 {2, 0, 1, 0},
+                 {1, 99, 0, 0}};
     for (const Case &c : cases) {
         sim::power_on(card(sim::DSP_405));
         sim::Faults f;
@@ -356,10 +360,11 @@ TEST_P(DeadCard, IsRefusedInBoundedTimeWithNothingHooked)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, DeadCard,
-    ::testing::Values(FaultCase{"NoCard", sim::DSP_NONE, false, false, 1},
-                      FaultCase{"NeverReadyToWrite", sim::DSP_405, true, false, 1},
-                      FaultCase{"NeverReadyToRead", sim::DSP_405, false, true, 1},
-                      FaultCase{"ResetNeverAnswered", sim::DSP_405, false, false, 0}),
+    ::testing::Values(
+        FaultCase{"NoCard", sim::DSP_NONE, false, false, 1},
+        FaultCase{"NeverReadyToWrite", sim::DSP_405, true, false, 1},
+        FaultCase{"NeverReadyToRead", sim::DSP_405, false, true, 1},
+        FaultCase{"ResetNeverAnswered", sim::DSP_405, false, false, 0}),
     [](const ::testing::TestParamInfo<FaultCase> &i) {
         return std::string(i.param.name);
     });
@@ -384,5 +389,5 @@ TEST(ExitProc, StopsTheCardAndGivesTheVectorBackAtProgramEnd)
     EXPECT_EQ(inthandler_installed, 0);
     // One run per successful set-up: each sends the halt commands.
     EXPECT_EQ(sim::dsp_bytes(), (std::vector<uint8_t>{0xD0, 0xDA, 0xD5, 0xD9,
-                                                     0xD0, 0xDA, 0xD5, 0xD9}));
+                                                      0xD0, 0xDA, 0xD5, 0xD9}));
 }

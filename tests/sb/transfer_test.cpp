@@ -8,8 +8,12 @@ using namespace sbtest;
 
 namespace {
 
-void hook_a(void) {}
-void hook_b(void) {}
+void hook_a(void)
+{
+}
+void hook_b(void)
+{
+}
 
 // Boots the card and places the receive or transmit buffers the way a
 // session does, with the trace cleared behind it.
@@ -36,10 +40,15 @@ std::vector<Write> dma_then_dsp(const std::vector<Write> &dma,
 
 std::vector<Write> dma8_program(uint8_t mode)
 {
-    return {{0x0A, 0x05}, {0x0C, 0x00}, {0x0B, mode},
-            {0x02, (uint8_t)buffer8_ofs}, {0x02, (uint8_t)(buffer8_ofs >> 8)},
-            {0x03, 0xB7}, {0x03, 0x0B},
-            {0x83, (uint8_t)buffer8_page}, {0x0A, 0x01}};
+    return {{0x0A, 0x05},
+            {0x0C, 0x00},
+            {0x0B, mode},
+            {0x02, (uint8_t)buffer8_ofs},
+            {0x02, (uint8_t)(buffer8_ofs >> 8)},
+            {0x03, 0xB7},
+            {0x03, 0x0B},
+            {0x83, (uint8_t)buffer8_page},
+            {0x0A, 0x01}};
 }
 
 }  // namespace
@@ -48,12 +57,17 @@ TEST(Start, SixteenBitInputOnChannelFive)
 {
     session(sim::DSP_405, 5, 80);
     start_input16();
-    std::vector<Write> expected = dma_then_dsp(
-        {{0xD4, 0x05}, {0xD8, 0x00}, {0xD6, 0x55},
-         {0xC4, (uint8_t)buffer16_ofs}, {0xC4, (uint8_t)(buffer16_ofs >> 8)},
-         {0xC6, 0xB7}, {0xC6, 0x0B},
-         {0x8B, (uint8_t)buffer16_page}, {0xD4, 0x01}},
-        {0xBE, 0x10, 0xDB, 0x05});
+    std::vector<Write> expected =
+        dma_then_dsp({{0xD4, 0x05},
+                      {0xD8, 0x00},
+                      {0xD6, 0x55},
+                      {0xC4, (uint8_t)buffer16_ofs},
+                      {0xC4, (uint8_t)(buffer16_ofs >> 8)},
+                      {0xC6, 0xB7},
+                      {0xC6, 0x0B},
+                      {0x8B, (uint8_t)buffer16_page},
+                      {0xD4, 0x01}},
+                     {0xBE, 0x10, 0xDB, 0x05});
     EXPECT_EQ(port_writes(), expected);
     EXPECT_EQ(current16status, STATUS_INPUT);
     EXPECT_EQ(current8status, STATUS_STOPPED);
@@ -63,12 +77,17 @@ TEST(Start, SixteenBitOutputOnChannelSeven)
 {
     session(sim::DSP_405, 7, 20);
     start_output16();
-    std::vector<Write> expected = dma_then_dsp(
-        {{0xD4, 0x07}, {0xD8, 0x00}, {0xD6, 0x5B},
-         {0xCC, (uint8_t)buffer16_ofs}, {0xCC, (uint8_t)(buffer16_ofs >> 8)},
-         {0xCE, 0xB7}, {0xCE, 0x0B},
-         {0x8A, (uint8_t)buffer16_page}, {0xD4, 0x03}},
-        {0xB6, 0x10, 0xDB, 0x05});
+    std::vector<Write> expected =
+        dma_then_dsp({{0xD4, 0x07},
+                      {0xD8, 0x00},
+                      {0xD6, 0x5B},
+                      {0xCC, (uint8_t)buffer16_ofs},
+                      {0xCC, (uint8_t)(buffer16_ofs >> 8)},
+                      {0xCE, 0xB7},
+                      {0xCE, 0x0B},
+                      {0x8A, (uint8_t)buffer16_page},
+                      {0xD4, 0x03}},
+                     {0xB6, 0x10, 0xDB, 0x05});
     EXPECT_EQ(port_writes(), expected);
     EXPECT_EQ(current16status, STATUS_OUTPUT);
 }
@@ -97,20 +116,35 @@ TEST_P(Start8, ProgramsChannelOneThenTheDsp)
     EXPECT_EQ(current16status, STATUS_STOPPED);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, Start8,
-    ::testing::Values(
-        Start8Case{"Sb16Output", sim::DSP_405, false, 0x59,
-                   {0xC6, 0x00, 0xDB, 0x05}, STATUS_OUTPUT},
-        Start8Case{"Sb16Input", sim::DSP_405, true, 0x55,
-                   {0xCE, 0x00, 0xDB, 0x05}, STATUS_INPUT},
-        Start8Case{"OldOutput", sim::DSP_302, false, 0x59,
-                   {0xD1, 0x48, 0xDB, 0x05, 0x1C}, STATUS_OUTPUT},
-        Start8Case{"OldInput", sim::DSP_200, true, 0x55,
-                   {0x48, 0xDB, 0x05, 0x2C}, STATUS_INPUT}),
-    [](const ::testing::TestParamInfo<Start8Case> &i) {
-        return std::string(i.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Commands, Start8,
+                         ::testing::Values(Start8Case{"Sb16Output",
+                                                      sim::DSP_405,
+                                                      false,
+                                                      0x59,
+                                                      {0xC6, 0x00, 0xDB, 0x05},
+                                                      STATUS_OUTPUT},
+                                           Start8Case{"Sb16Input",
+                                                      sim::DSP_405,
+                                                      true,
+                                                      0x55,
+                                                      {0xCE, 0x00, 0xDB, 0x05},
+                                                      STATUS_INPUT},
+                                           Start8Case{
+                                               "OldOutput",
+                                               sim::DSP_302,
+                                               false,
+                                               0x59,
+                                               {0xD1, 0x48, 0xDB, 0x05, 0x1C},
+                                               STATUS_OUTPUT},
+                                           Start8Case{"OldInput",
+                                                      sim::DSP_200,
+                                                      true,
+                                                      0x55,
+                                                      {0x48, 0xDB, 0x05, 0x2C},
+                                                      STATUS_INPUT}),
+                         [](const ::testing::TestParamInfo<Start8Case> &i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(Start, WithoutSixteenBitTransfersTheSixteenBitOperationsDoNothing)
 {
@@ -143,11 +177,12 @@ TEST(Stop, HaltsBothWidthsOnASixteenBitCard)
     sim::clear_port_trace();
 
     stop_sound();
-    EXPECT_EQ(port_writes(),
-              (std::vector<Write>{{WRITEPORT, 0xD0}, {WRITEPORT, 0xDA},
-                                  {0x0A, 0x05},
-                                  {WRITEPORT, 0xD5}, {WRITEPORT, 0xD9},
-                                  {0xD4, 0x05}}));
+    EXPECT_EQ(port_writes(), (std::vector<Write>{{WRITEPORT, 0xD0},
+                                                 {WRITEPORT, 0xDA},
+                                                 {0x0A, 0x05},
+                                                 {WRITEPORT, 0xD5},
+                                                 {WRITEPORT, 0xD9},
+                                                 {0xD4, 0x05}}));
     EXPECT_EQ(current8status, STATUS_STOPPED);
     EXPECT_EQ(current16status, STATUS_STOPPED);
     EXPECT_EQ(handler_16, hook_a);
@@ -162,8 +197,8 @@ TEST(Stop, HaltsOnlyTheEightBitSideWithoutSixteenBitTransfers)
 
     stop_sound();
     EXPECT_EQ(port_writes(),
-              (std::vector<Write>{{WRITEPORT, 0xD0}, {WRITEPORT, 0xDA},
-                                  {0x0A, 0x05}}));
+              (std::vector<Write>{
+                  {WRITEPORT, 0xD0}, {WRITEPORT, 0xDA}, {0x0A, 0x05}}));
     EXPECT_EQ(current8status, STATUS_STOPPED);
 }
 

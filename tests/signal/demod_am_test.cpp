@@ -42,7 +42,9 @@ TEST_F(AmReception, ValueIsThreeTimesTheMeanDeviation)
         {"one sample a step off", halves(128, 128), 0},
         {"alternating 0 and 255", {0, 255}, 255},
         {"alternating 100 and 156", {100, 156}, 84},
-        {"twelve of 130, six of 126: the mean 128.67 truncates", {130, 130, 126}, 6},
+        {"twelve of 130, six of 126: the mean 128.67 truncates",
+         {130, 130, 126},
+         6},
     };
     eight[3].window[5] = 129;
     sig::fill8(0, 0, sig::level(0));
@@ -112,15 +114,19 @@ TEST_F(AmReception, ValueFollowsTheToneAmplitudeWhateverTheOffset)
             if (a + fabs(offset) > 127)
                 continue;
             reset_queue();
-            auto w = [=](int64_t n) { return offset + sig::tone(2400, a, 0.3)(n); };
+            auto w = [=](int64_t n) {
+                return offset + sig::tone(2400, a, 0.3)(n);
+            };
             std::vector<uint8_t> v8 = sig::receive8(demodam8, 3, w);
             auto w16 = [=](int64_t n) { return 256 * w(n); };
             std::vector<uint8_t> v16 = sig::receive16(demodam16, 3, w16);
             double want = 6 * a / M_PI;
             ASSERT_GT(v8.size(), 400u);
             for (size_t i = 0; i < v8.size(); i++) {
-                ASSERT_NEAR(v8[i], want, 0.03 * want + 1) << a << " " << offset << " #" << i;
-                ASSERT_NEAR(v16[i], want, 0.03 * want + 1) << a << " " << offset << " #" << i;
+                ASSERT_NEAR(v8[i], want, 0.03 * want + 1)
+                    << a << " " << offset << " #" << i;
+                ASSERT_NEAR(v16[i], want, 0.03 * want + 1)
+                    << a << " " << offset << " #" << i;
             }
         }
     }

@@ -17,10 +17,10 @@ TEST_F(FmReception, FrequencyToValueTables)
         int16_t f;
         uint8_t first, second;
     } cases[] = {
-        {-500, 0, 3},   {0, 0, 3},      {1050, 0, 3},   {1051, 0, 2},
-        {1150, 0, 2},   {1151, 0, 0},   {1250, 0, 0},   {1251, 0, 1},
-        {1350, 0, 1},   {1351, 0, 3},   {1499, 0, 3},   {1500, 0, 3},
-        {1501, 0, 3},   {1504, 1, 3},   {1513, 4, 7},   {1900, 128, 123},
+        {-500, 0, 3},     {0, 0, 3},        {1050, 0, 3},      {1051, 0, 2},
+        {1150, 0, 2},     {1151, 0, 0},     {1250, 0, 0},      {1251, 0, 1},
+        {1350, 0, 1},     {1351, 0, 3},     {1499, 0, 3},      {1500, 0, 3},
+        {1501, 0, 3},     {1504, 1, 3},     {1513, 4, 7},      {1900, 128, 123},
         {2299, 255, 247}, {2300, 255, 255}, {10800, 255, 255},
     };
     for (const auto &c : cases) {
@@ -117,7 +117,8 @@ TEST_F(FmReception, ShortExcursionsDoNotDisturbTheReading)
 TEST_F(FmReception, SineTonesReadWithinThreeHertz)
 {
     realsamplerate = 432000;
-    for (double hz : {1100.0, 1200.0, 1300.0, 1500.0, 1700.0, 1900.0, 2100.0, 2300.0}) {
+    for (double hz :
+         {1100.0, 1200.0, 1300.0, 1500.0, 1700.0, 1900.0, 2100.0, 2300.0}) {
         int worst = 0;
         for (int p = 0; p < 16; p++) {
             sig::fill8(0, 0, sig::tone(hz, 100, p * M_PI / 8));
@@ -148,7 +149,8 @@ TEST_F(FmReception, ReadingScalesWithTheCalibratedRate)
 TEST_F(FmReception, HookPutsOneValuePerStepIntoTheQueue)
 {
     datarate10 = 12000;
-    std::vector<uint8_t> values = sig::receive8(demodfm8, 4, sig::tone(1900, 100));
+    std::vector<uint8_t> values =
+        sig::receive8(demodfm8, 4, sig::tone(1900, 100));
     ASSERT_GT(values.size(), 160u);
     // 1900 Hz at 43200 samples read as taken at 43210.4: value 128 or 129.
     for (uint8_t v : values)

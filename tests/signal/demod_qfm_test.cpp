@@ -40,7 +40,8 @@ static Range reading(double hz, double amplitude, Range *edges = nullptr)
 TEST_F(QfmReception, ReadsTwoToFourPercentHighAtUsualLevels)
 {
     for (double a : {5000.0, 30000.0}) {
-        for (double hz : {1000.0, 1200.0, 1500.0, 1700.0, 1900.0, 2100.0, 2300.0, 2500.0}) {
+        for (double hz :
+             {1000.0, 1200.0, 1500.0, 1700.0, 1900.0, 2100.0, 2300.0, 2500.0}) {
             Range r = reading(hz, a);
             EXPECT_GE(r.lo, hz * 1.02) << a << " " << hz;
             EXPECT_LE(r.hi, hz * 1.05) << a << " " << hz;
@@ -157,7 +158,8 @@ TEST_F(QfmReception, BothChannelsAtTheirMostNegativeStillDivide)
     EXPECT_EQ(ich[j], -32768);
     EXPECT_EQ(qch[j], -32768);
     EXPECT_EQ(ampl[j], -32768);
-    int32_t d = (((int32_t)qch[j] * ichdt[j]) >> 13) - (((int32_t)ich[j] * qchdt[j]) >> 13);
+    int32_t d = (((int32_t)qch[j] * ichdt[j]) >> 13) -
+                (((int32_t)ich[j] * qchdt[j]) >> 13);
     EXPECT_EQ(freq[j], (int16_t)((d * 512) / -32767));
 }
 
@@ -165,7 +167,8 @@ TEST_F(QfmReception, HookMapsTheToneThroughTheValueTable)
 {
     datarate10 = 12000;
     // 1900 Hz at amplitude 5000 reads 1960 ... 1972 Hz: values 147 ... 151.
-    std::vector<uint8_t> values = sig::receive16(demodqfm16, 4, sig::tone(1900, 5000));
+    std::vector<uint8_t> values =
+        sig::receive16(demodqfm16, 4, sig::tone(1900, 5000));
     ASSERT_GT(values.size(), 160u);
     for (uint8_t v : values) {
         ASSERT_GE(v, 147);

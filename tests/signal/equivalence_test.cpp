@@ -42,7 +42,8 @@ void restore_queue(const QueueImage &q)
 std::vector<uint8_t> queued_since(const QueueImage &before)
 {
     std::vector<uint8_t> v;
-    for (int16_t i = before.head; i != head; i = (int16_t)((i + 1) % QUEUE_SLOTS))
+    for (int16_t i = before.head; i != head;
+         i = (int16_t)((i + 1) % QUEUE_SLOTS))
         v.push_back(aqueue[i]);
     return v;
 }
@@ -71,7 +72,8 @@ sig::Wave sweep(double from, double to, double amplitude)
     return [=](int64_t n) {
         double t = (double)n / 43200.0;
         double span = BLOCKS * 1500 / 43200.0;
-        return amplitude * sin(2 * M_PI * (from * t + (to - from) * t * t / (2 * span)));
+        return amplitude *
+               sin(2 * M_PI * (from * t + (to - from) * t * t / (2 * span)));
     };
 }
 
@@ -103,8 +105,9 @@ sig::Wave scaled(const sig::Wave &w, double k)
 std::string describe(const char *hook, const char *wave, int32_t rate10,
                      int16_t cor, int block)
 {
-    return std::string(hook) + " " + wave + " rate10=" + std::to_string(rate10) +
-           " cor=" + std::to_string(cor) + " block " + std::to_string(block);
+    return std::string(hook) + " " + wave +
+           " rate10=" + std::to_string(rate10) + " cor=" + std::to_string(cor) +
+           " block " + std::to_string(block);
 }
 
 struct RxHook {
@@ -123,7 +126,8 @@ const RxHook rx_hooks[] = {
     {"demodqfm16/-2", demodqfm16, ref::demodqfm16, true, -2},
 };
 
-const int32_t rx_rates10[] = {10, 20, 100, 3000, 12000, 40000, 48000, 50000, 65530};
+const int32_t rx_rates10[] = {10,    20,    100,   3000, 12000,
+                              40000, 48000, 50000, 65530};
 const int16_t corrections[] = {0, 104, -1882, 32767, -32768};
 
 }  // namespace
@@ -141,9 +145,11 @@ TEST_F(Equivalence, ReceiveHooksQueueWhatThePlainFormQueues)
                     // Once in a while let the queue fill up, so that drops
                     // count too.
                     bool drain = rate10 != 48000 || cor != 0;
-                    sig::Wave w = h.sixteen ? wave.w : scaled(wave.w, 1.0 / 256);
+                    sig::Wave w =
+                        h.sixteen ? wave.w : scaled(wave.w, 1.0 / 256);
                     for (int b = 0; b < BLOCKS; b++) {
-                        std::string what = describe(h.name, wave.name, rate10, cor, b);
+                        std::string what =
+                            describe(h.name, wave.name, rate10, cor, b);
                         if (h.sixteen)
                             sig::fill16(b & 1, (int64_t)b * 1500, w);
                         else
@@ -163,12 +169,20 @@ TEST_F(Equivalence, ReceiveHooksQueueWhatThePlainFormQueues)
                             ASSERT_EQ(currentvalue, ref::currentvalue) << what;
                         }
                         if (h.fast == demodqfm16) {
-                            ASSERT_EQ(0, memcmp(freq, ref::freq, sizeof freq)) << what;
-                            ASSERT_EQ(0, memcmp(ampl, ref::ampl, sizeof ampl)) << what;
-                            ASSERT_EQ(0, memcmp(ich, ref::ich, sizeof ich)) << what;
-                            ASSERT_EQ(0, memcmp(qch, ref::qch, sizeof qch)) << what;
-                            ASSERT_EQ(0, memcmp(ichdt, ref::ichdt, sizeof ichdt)) << what;
-                            ASSERT_EQ(0, memcmp(qchdt, ref::qchdt, sizeof qchdt)) << what;
+                            ASSERT_EQ(0, memcmp(freq, ref::freq, sizeof freq))
+                                << what;
+                            ASSERT_EQ(0, memcmp(ampl, ref::ampl, sizeof ampl))
+                                << what;
+                            ASSERT_EQ(0, memcmp(ich, ref::ich, sizeof ich))
+                                << what;
+                            ASSERT_EQ(0, memcmp(qch, ref::qch, sizeof qch))
+                                << what;
+                            ASSERT_EQ(0,
+                                      memcmp(ichdt, ref::ichdt, sizeof ichdt))
+                                << what;
+                            ASSERT_EQ(0,
+                                      memcmp(qchdt, ref::qchdt, sizeof qchdt))
+                                << what;
                         }
                         if (drain)
                             reset_queue();
@@ -194,7 +208,8 @@ const TxHook tx_hooks[] = {
     {"modfm8", modfm8, ref::modfm8, false},
 };
 
-const int32_t tx_rates10[] = {0, 20, 290, 3000, 12000, 48000, 50000, 65530, 500000, 655350};
+const int32_t tx_rates10[] = {0,     20,    290,   3000,   12000,
+                              48000, 50000, 65530, 500000, 655350};
 
 // Queue levels at the start of each block: full, just above and at the AM
 // threshold, a few values (FM runs dry mid-block), empty.
@@ -213,8 +228,9 @@ TEST_F(Equivalence, TransmitHooksPlayWhatThePlainFormPlays)
                     datarate10 = rate10;
                     same_state_as_reference();
                     for (int b = 0; b < BLOCKS; b++) {
-                        std::string what = describe(h.name, "level", rate10, cor, b) +
-                                           " queued " + std::to_string(level);
+                        std::string what =
+                            describe(h.name, "level", rate10, cor, b) +
+                            " queued " + std::to_string(level);
                         if (h.sixteen)
                             curblock_16 = (int16_t)(b & 1);
                         else
@@ -227,8 +243,9 @@ TEST_F(Equivalence, TransmitHooksPlayWhatThePlainFormPlays)
                         std::vector<uint8_t> old(3000);
                         for (auto &x : old)
                             x = (uint8_t)rnd();
-                        uint8_t *blk = h.sixteen ? (uint8_t *)sig::block16(b & 1)
-                                                 : sig::block8(b & 1);
+                        uint8_t *blk = h.sixteen
+                                           ? (uint8_t *)sig::block16(b & 1)
+                                           : sig::block8(b & 1);
                         size_t bytes = h.sixteen ? 3000 : 1500;
                         memcpy(blk, old.data(), bytes);
                         QueueImage before = save_queue();
@@ -238,7 +255,9 @@ TEST_F(Equivalence, TransmitHooksPlayWhatThePlainFormPlays)
                         restore_queue(before);
                         memcpy(blk, old.data(), bytes);
                         h.fast();
-                        ASSERT_EQ(std::vector<uint8_t>(blk, blk + bytes), expected) << what;
+                        ASSERT_EQ(std::vector<uint8_t>(blk, blk + bytes),
+                                  expected)
+                            << what;
                         ASSERT_EQ(tail, plain_tail) << what;
                         ASSERT_EQ(txphase, ref::txphase) << what;
                         ASSERT_EQ(txphase1, ref::txphase1) << what;

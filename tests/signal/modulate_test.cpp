@@ -54,7 +54,8 @@ TEST_F(Modulation, AmValuesLastNineSamplesAndTheOwedRestCarries)
     modam16();
     const int16_t *y = sig::block16(1);
     for (int j = 0; j < 12; j++)
-        ASSERT_EQ(y[j], (int16_t)(values[167] * carrier(200000, 1500 + j) / 7)) << j;
+        ASSERT_EQ(y[j], (int16_t)(values[167] * carrier(200000, 1500 + j) / 7))
+            << j;
     EXPECT_EQ(y[12], (int16_t)(values[168] * carrier(200000, 1512) / 7));
 }
 
@@ -139,7 +140,8 @@ TEST_F(Modulation, AmPeaksAndTheWrapAboveValue76)
             peaks.push_back(sig::block8(0)[j]);
     }
     ASSERT_FALSE(peaks.empty());
-    EXPECT_TRUE(std::all_of(peaks.begin(), peaks.end(), [](uint8_t s) { return s == 0; }));
+    EXPECT_TRUE(std::all_of(peaks.begin(), peaks.end(),
+                            [](uint8_t s) { return s == 0; }));
     calibrated(0, -25883);
     queue_values(400, 76);
     modam8();
@@ -176,20 +178,22 @@ TEST_F(Modulation, FmToneOfEachValue)
         uint8_t value;
         double hz;
     } cases[] = {
-        {0, 1500},   {1, 1512},   {31, 1896},  {32, 1908},  {62, 2304},
-        {63, 2316},  {64, 4992},  {113, 96},   {120, 600},  {126, 1200},
-        {129, 1500}, {132, 1800}, {133, 1896}, {137, 2292}, {138, 2400},
-        {255, 14100},
+        {0, 1500},   {1, 1512},   {31, 1896},  {32, 1908},
+        {62, 2304},  {63, 2316},  {64, 4992},  {113, 96},
+        {120, 600},  {126, 1200}, {129, 1500}, {132, 1800},
+        {133, 1896}, {137, 2292}, {138, 2400}, {255, 14100},
     };
     for (const auto &c : cases) {
         calibrated(1, 0);
         datarate10 = 48000;
         auto refill = [&] { queue_values(599, c.value); };
         std::vector<int16_t> s16 = sig::transmit16(modfm16, 12, refill);
-        EXPECT_NEAR(sig::measure_hz(as_double(s16)), c.hz, c.hz * 0.002) << (int)c.value;
+        EXPECT_NEAR(sig::measure_hz(as_double(s16)), c.hz, c.hz * 0.002)
+            << (int)c.value;
         calibrated(0, 0);
         std::vector<uint8_t> s8 = sig::transmit8(modfm8, 12, refill);
-        EXPECT_NEAR(sig::measure_hz(around_zero(s8)), c.hz, c.hz * 0.002) << (int)c.value;
+        EXPECT_NEAR(sig::measure_hz(around_zero(s8)), c.hz, c.hz * 0.002)
+            << (int)c.value;
     }
 }
 
@@ -290,6 +294,7 @@ TEST_F(Modulation, Fm16AtTheSlowestRateGoesOnTakingOneValueABlock)
         ASSERT_EQ(queue_items(), 598) << "block " << k;
         const int16_t *x = sig::block16(k & 1);
         for (int j = 0; j < 1500; j += 149)
-            ASSERT_EQ(x[j], carrier(125000, k * 1500 + j) * 10) << "block " << k << " sample " << j;
+            ASSERT_EQ(x[j], carrier(125000, k * 1500 + j) * 10)
+                << "block " << k << " sample " << j;
     }
 }

@@ -19,10 +19,10 @@ TEST_F(Pacing, StepsAsTheSubtractionLoopWould)
     struct Case {
         int32_t rate, data, fraction;
     } cases[] = {
-        {432000, 43200, 0},     {432000, 43200, 43200}, {432000, 12000, 0},
-        {432104, 48000, 1},     {432104, 48000, 48000}, {432104, 12000, 11999},
-        {433882, 43200, 17},    {432104, 655350, 0},    {432104, 655350, 655350},
-        {432104, 20, 7},        {400000, 400000, 0},    {400000, 400000, 1},
+        {432000, 43200, 0},   {432000, 43200, 43200}, {432000, 12000, 0},
+        {432104, 48000, 1},   {432104, 48000, 48000}, {432104, 12000, 11999},
+        {433882, 43200, 17},  {432104, 655350, 0},    {432104, 655350, 655350},
+        {432104, 20, 7},      {400000, 400000, 0},    {400000, 400000, 1},
         {432104, 3000, 2999},
     };
     for (const auto &c : cases) {
@@ -34,8 +34,10 @@ TEST_F(Pacing, StepsAsTheSubtractionLoopWould)
         for (int i = 0; i < 5; i++) {
             IncreaseLoc(currentloc);
             reference_step(fraction, loc, c.rate, c.data);
-            ASSERT_EQ(locfraction, fraction) << c.rate << "/" << c.data << " call " << i;
-            ASSERT_EQ(currentloc, loc) << c.rate << "/" << c.data << " call " << i;
+            ASSERT_EQ(locfraction, fraction)
+                << c.rate << "/" << c.data << " call " << i;
+            ASSERT_EQ(currentloc, loc)
+                << c.rate << "/" << c.data << " call " << i;
             ASSERT_GE(locfraction, 1);
             ASSERT_LE(locfraction, c.data);
             loc = currentloc = 100;  // keep within the 16-bit index
@@ -155,7 +157,7 @@ TEST_F(Pacing, TenMinutesGiveExactlyTheImpliedNumberOfValues)
         int16_t sixteen;
         int32_t data;
     } cases[] = {
-        {1, 12000}, {1, 43200}, {1, 48000}, {0, 48000}, {1, 24000},
+        {1, 12000}, {1, 43200}, {1, 48000}, {0, 48000},  {1, 24000},
         {1, 20},    {1, 10},    {1, 1},     {0, 150000},
     };
     for (const auto &c : cases) {

@@ -16,7 +16,12 @@
 
 namespace ref {
 
-enum { RX_BLOCK = 1500, TX_BLOCK = 1500, PHASE_TURN = 3600000, PHASE_PER_ENTRY = 10000 };
+enum {
+    RX_BLOCK = 1500,
+    TX_BLOCK = 1500,
+    PHASE_TURN = 3600000,
+    PHASE_PER_ENTRY = 10000
+};
 
 int16_t currentloc = 0;
 uint8_t currentvalue = 0;
@@ -29,7 +34,6 @@ static uint8_t getvalue(int16_t f);
 static int16_t next_carrier_sample(int32_t step);
 static void rx_walk_block(void (*demodsample)(void));
 static void IncreaseLoc(int16_t &loc);
-
 
 // Highest read position the 16-bit index can hold.
 enum { LOC_LIMIT = 32767 };
@@ -134,7 +138,8 @@ template <typename Sample> static int32_t window_deviation(const Sample *x)
 
 void demodsample_am8(void)
 {
-    store_am(window_deviation(rxblock8 + currentloc - (AM_WINDOW - 1)), AM_WINDOW);
+    store_am(window_deviation(rxblock8 + currentloc - (AM_WINDOW - 1)),
+             AM_WINDOW);
 }
 
 void demodsample_am16(void)
@@ -254,18 +259,17 @@ void processqfm16(void)
 {
     const int16_t *x = rxblock16;
     const int16_t first = QFM_REACH;
-    const int16_t end = QFM_ENTRIES - QFM_REACH;  // first entry without all neighbours above
+    const int16_t end =
+        QFM_ENTRIES - QFM_REACH;  // first entry without all neighbours above
 
     // Pass 1: the two channels.
     for (int16_t j = 0; j < QFM_ENTRIES; j++) {
         const int16_t *c = x + (j - QFM_LEAD - QFM_DELAY);
-        int32_t q = (int32_t)6365 * (c[1] - c[-1]) +
-                    (int32_t)2121 * (c[3] - c[-3]) +
-                    (int32_t)1271 * (c[5] - c[-5]) +
-                    (int32_t)907 * (c[7] - c[-7]) +
-                    (int32_t)704 * (c[9] - c[-9]) +
-                    (int32_t)575 * (c[11] - c[-11]) +
-                    (int32_t)485 * (c[13] - c[-13]);
+        int32_t q =
+            (int32_t)6365 * (c[1] - c[-1]) + (int32_t)2121 * (c[3] - c[-3]) +
+            (int32_t)1271 * (c[5] - c[-5]) + (int32_t)907 * (c[7] - c[-7]) +
+            (int32_t)704 * (c[9] - c[-9]) + (int32_t)575 * (c[11] - c[-11]) +
+            (int32_t)485 * (c[13] - c[-13]);
         qch[j] = (int16_t)(wrap32((uint32_t)q * 6u) >> 16);
         ich[j] = c[0];
     }

@@ -27,7 +27,9 @@ struct Feeder {
 
 static sig::Wave recording(const std::vector<int16_t> &s)
 {
-    return [&s](int64_t n) { return n >= 0 && n < (int64_t)s.size() ? s[n] : 0.0; };
+    return [&s](int64_t n) {
+        return n >= 0 && n < (int64_t)s.size() ? s[n] : 0.0;
+    };
 }
 
 // FM: value v goes out as 12 ((13 v + 1500) / 12) Hz at amplitude 30000; the
@@ -44,11 +46,13 @@ TEST_F(RoundTrip, FmValuesComeBackThroughTheToneTable)
     datarate10 = 12000;
     Feeder feed(values, hold);
     int blocks = (int)(values.size() * hold * 36 / 1500) + 2;
-    std::vector<int16_t> sent = sig::transmit16(modfm16, blocks, std::ref(feed));
+    std::vector<int16_t> sent =
+        sig::transmit16(modfm16, blocks, std::ref(feed));
     ASSERT_EQ(feed.next, feed.sequence.size());
 
     reset_queue();
-    std::vector<uint8_t> got = sig::receive16(demodqfm16, blocks, recording(sent));
+    std::vector<uint8_t> got =
+        sig::receive16(demodqfm16, blocks, recording(sent));
     ASSERT_GE(got.size(), values.size() * hold);
     int previous = -1;
     for (size_t i = 0; i < values.size(); i++) {
@@ -81,7 +85,8 @@ TEST_F(RoundTrip, AmValuesComeBackInProportion)
     // Padding behind the sequence so that the last run is sent too.
     feed.sequence.insert(feed.sequence.end(), 400, 0);
     int blocks = (int)(values.size() * hold * 9 / 1500) + 1;
-    std::vector<int16_t> sent = sig::transmit16(modam16, blocks, std::ref(feed));
+    std::vector<int16_t> sent =
+        sig::transmit16(modam16, blocks, std::ref(feed));
 
     int32_t period = 0;  // sum of |carrier| over one period
     for (int k = 0; k < 18; k++)
@@ -89,7 +94,8 @@ TEST_F(RoundTrip, AmValuesComeBackInProportion)
 
     datarate10 = 48000;
     reset_queue();
-    std::vector<uint8_t> got = sig::receive16(demodam16, blocks, recording(sent));
+    std::vector<uint8_t> got =
+        sig::receive16(demodam16, blocks, recording(sent));
     ASSERT_GE(got.size(), values.size() * hold);
     for (size_t i = 0; i < values.size(); i++) {
         uint8_t rx = got[i * hold + hold / 2];

@@ -241,7 +241,8 @@ TEST(Transfer, EightBitInputWritesShiftedSamplesWhereThePageSays)
         sim::power_on(card);
         CardHandler h;
         h.hook();
-        sim::set_input([](uint64_t n) { return (int16_t)(n * 0x0100 - 0x0800); });
+        sim::set_input(
+            [](uint64_t n) { return (int16_t)(n * 0x0100 - 0x0800); });
         program_dma(1, 0x54, 0x0458, 7, 2);  // physical 20458h
         if (c.old_style) {
             dsp_write(0x48);
@@ -254,8 +255,9 @@ TEST(Transfer, EightBitInputWritesShiftedSamplesWhereThePageSays)
         uint64_t t0 = sim::now();
         sim::run(8);
         for (int k = 0; k < 8; k++)
-            EXPECT_EQ(sim::peekb(0x20458 + k),
-                      (uint8_t)(((int16_t)((t0 + k) * 0x100 - 0x800) >> 8) + 128));
+            EXPECT_EQ(
+                sim::peekb(0x20458 + k),
+                (uint8_t)(((int16_t)((t0 + k) * 0x100 - 0x800) >> 8) + 128));
         EXPECT_EQ(h.runs, 2);
         // A DSP 2.xx card has no mixer: its ports float.
         EXPECT_EQ(h.reg82, std::vector<uint8_t>(2, c.old_style ? 0xFF : 0x01));
@@ -348,7 +350,8 @@ TEST(Transfer, WhatARealMachineWouldNotice)
         else
             outportb(0x0A, 1);
         if (!c.unmask)
-            outportb(c.channel < 4 ? 0x0A : 0xD4, (uint8_t)((c.channel & 3) | 4));
+            outportb(c.channel < 4 ? 0x0A : 0xD4,
+                     (uint8_t)((c.channel & 3) | 4));
         start(c.channel < 4 ? 0xC6 : 0xB6, c.channel < 4 ? 0x00 : 0x10, 10);
         sim::run(1);
         ASSERT_EQ(sim::hardware_complaints().size(), 1u);

@@ -14,10 +14,19 @@ uint32_t mcb_of(uint16_t segment)
 }
 
 std::vector<int> hook_order;
-void hook_a() { hook_order.push_back(1); }
-void hook_b() { hook_order.push_back(2); }
+void hook_a()
+{
+    hook_order.push_back(1);
+}
+void hook_b()
+{
+    hook_order.push_back(2);
+}
 
-int returns_three(int, char **) { return 3; }
+int returns_three(int, char **)
+{
+    return 3;
+}
 
 int stays_resident(int, char **)
 {
@@ -120,7 +129,8 @@ TEST(Dos, ArgumentsCommandTailAndEnvironmentInMemory)
             tail_length = sim::peekb(((uint32_t)psp_segment() << 4) + 0x80);
             blaster = pc_getenv("BLASTER");
             path = pc_getenv("PATH");
-            missing = pc_getenv("BLAST") == nullptr && pc_getenv("A220") == nullptr;
+            missing =
+                pc_getenv("BLAST") == nullptr && pc_getenv("A220") == nullptr;
             return 0;
         },
         {"-ifb", "-A"}, {"PATH=C:\\DOS", "BLASTER=A220 I5 D1 H5 T6"});

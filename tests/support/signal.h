@@ -23,7 +23,8 @@ enum { BLOCK = 1500, RX_HISTORY = 80 };
 typedef std::function<double(int64_t n)> Wave;
 
 // amplitude * sin(2 pi hz n / rate + phase).
-Wave tone(double hz, double amplitude, double phase = 0.0, double rate = 43200.0);
+Wave tone(double hz, double amplitude, double phase = 0.0,
+          double rate = 43200.0);
 // A constant level.
 Wave level(double value);
 
