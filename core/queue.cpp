@@ -18,21 +18,16 @@ static int16_t successor(int16_t i)
 
 void enqueueb(uint16_t value)
 {
-    int16_t h = head;
-    int16_t n = successor(h);
-    if (n == tail)
-        return;  // full: the value is dropped
-    aqueue[h] = (uint8_t)value;
-    head = n;
+    QueueWriter w;
+    w.put((uint8_t)value);
+    w.publish();
 }
 
 uint8_t dequeueb(void)
 {
-    int16_t t = tail;
-    if (head == t)
-        return QUEUE_EMPTY_VALUE;
-    uint8_t v = aqueue[t];
-    tail = successor(t);
+    QueueReader r;
+    uint8_t v = r.take();
+    r.publish();
     return v;
 }
 

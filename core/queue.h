@@ -24,11 +24,12 @@ int16_t queue_full(void);
 int16_t queue_items(void);
 void reset_queue(void);
 
-// The queue as one block hook sees it, for many values in a row: the hook is
-// the only side running while it works (the card's interrupt holds off the
-// host), so it reads the other side's index once, keeps its own in a
-// register and publishes it once at the end, with the same results as one
-// enqueueb / dequeueb per value.
+// One side of the queue for one or many values in a row: it reads both
+// indices once, moves its own in a register and publishes it in one store
+// at the end.  enqueueb and dequeueb are one value each; a block hook takes
+// or gives a whole block's values this way, as the only side running while
+// it works (the card's interrupt holds off the host), with the same results
+// as one enqueueb / dequeueb per value.
 struct QueueWriter {
     int16_t h, t;
     QueueWriter() : h(head), t(tail) {}

@@ -6,16 +6,6 @@
 #include "dsp/amvalue.h"
 #include "dsp/rxblock.h"
 
-void demodsample_am8(void)
-{
-    currentvalue = am_value8(rxblock8 + currentloc - (AM_WINDOW - 1));
-}
-
-void demodsample_am16(void)
-{
-    currentvalue = am_value16(rxblock16 + currentloc - (AM_WINDOW - 1));
-}
-
 static uint8_t am8_at(int16_t loc)
 {
     return am_value8(rxblock8 + loc - (AM_WINDOW - 1));
@@ -24,6 +14,16 @@ static uint8_t am8_at(int16_t loc)
 static uint8_t am16_at(int16_t loc)
 {
     return am_value16(rxblock16 + loc - (AM_WINDOW - 1));
+}
+
+void demodsample_am8(void)
+{
+    currentvalue = am8_at(currentloc);
+}
+
+void demodsample_am16(void)
+{
+    currentvalue = am16_at(currentloc);
 }
 
 void demodam8(void)

@@ -6,7 +6,6 @@
 #include "dsp/demod.h"
 
 #include "dsp/fm8scan.h"
-#include "dsp/getvalue.h"
 #include "dsp/rxblock.h"
 
 int16_t fm8_frequency(void)
@@ -14,14 +13,14 @@ int16_t fm8_frequency(void)
     return fm8_frequency_at(rxblock8 + currentloc);
 }
 
-void demodsample_fm8(void)
-{
-    currentvalue = getvalue_inline(fm8_frequency());
-}
-
 static uint8_t fm8_at(int16_t loc)
 {
     return getvalue(fm8_frequency_at(rxblock8 + loc));
+}
+
+void demodsample_fm8(void)
+{
+    currentvalue = fm8_at(currentloc);
 }
 
 void demodfm8(void)

@@ -121,18 +121,25 @@
     addl %eax, %esi
 .endm
 
+// Each fill's value loop starts here: a value that lasts no sample is taken
+// and dropped, the others are taken into EAX with their sample count in ECX;
+// a full block goes to tx_finish.
+.macro next_value name
+    jmp \name\()_value
+\name\()_skip:
+    call tx_drop
+\name\()_value:
+    samples tx_finish, \name\()_skip
+    take
+.endm
+
     .globl txfill_am16
 txfill_am16:
     prologue 1, $K_FIXED_PACE
     movl AddPhase, %eax
     call split_step
     movl %eax, STEP(%esp)
-    jmp am16_value
-am16_skip:                          // a value that lasts no sample
-    call tx_drop
-am16_value:
-    samples tx_finish, am16_skip
-    take
+    next_value am16
     am_factor
 am16_sample:
     carrier STEP(%esp)
@@ -152,12 +159,7 @@ txfill_am8:
     movl AddPhase, %eax
     call split_step
     movl %eax, STEP(%esp)
-    jmp am8_value
-am8_skip:                          // a value that lasts no sample
-    call tx_drop
-am8_value:
-    samples tx_finish, am8_skip
-    take
+    next_value am8
     am_factor
 am8_sample:
     carrier STEP(%esp)
@@ -174,12 +176,7 @@ am8_sample:
     .globl txfill_fm16
 txfill_fm16:
     prologue 1, ARG_PACE(%esp)
-    jmp fm16_value
-fm16_skip:                          // a value that lasts no sample
-    call tx_drop
-fm16_value:
-    samples tx_finish, fm16_skip
-    take
+    next_value fm16
     call fm_step
     movl %eax, %esi
 fm16_sample:
@@ -192,12 +189,7 @@ fm16_sample:
     .globl txfill_fm8
 txfill_fm8:
     prologue 0, ARG_PACE(%esp)
-    jmp fm8_value
-fm8_skip:                          // a value that lasts no sample
-    call tx_drop
-fm8_value:
-    samples tx_finish, fm8_skip
-    take
+    next_value fm8
     call fm_step
     movl %eax, %esi
 fm8_sample:
