@@ -80,8 +80,9 @@ REGPACK registers(FuzzedDataProvider &in)
 
 void check_ports(const char *what)
 {
-    if (sim::port_trace().size() > PORT_BOUND)
-        fuzz::fail("%s made %zu port accesses", what, sim::port_trace().size());
+    if (sim::port_accesses() > PORT_BOUND)
+        fuzz::fail("%s made %llu port accesses", what,
+                   (unsigned long long)sim::port_accesses());
 }
 
 void check_unkeyed(const char *when)
@@ -102,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    : kind == 2 ? sim::DSP_302
                                : sim::DSP_200;
     sim::power_on(card);
+    sim::set_port_tracing(false);
     std::vector<std::string> args = {"-k3f8"};
     if (kind == 1)
         args.push_back("-h8");

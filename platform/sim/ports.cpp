@@ -1,6 +1,7 @@
 // The I/O port bus.  Each device model answers for its own ports; a port no
 // device claims reads 0xFF, as on an ISA bus, and ignores writes.  Every
-// access is recorded in the trace with the sample clock at that moment.
+// access is counted and, unless tracing is off, recorded in the trace with
+// the sample clock at that moment.
 #include "platform/sim/card.h"
 #include "platform/sim/machine.h"
 
@@ -9,19 +10,39 @@ namespace machine {
 namespace {
 
 std::vector<PortAccess> trace;
+uint64_t accesses = 0;
+bool tracing = true;
 
-bool (*const readers[])(uint16_t, uint8_t *) = {
-    pic_read, dma_read, dsp_read, mixer_read, serial_read,
-};
-bool (*const writers[])(uint16_t, uint8_t) = {
-    pic_write, dma_write, dsp_write, mixer_write, serial_write,
-};
+void record(uint16_t port, uint8_t value, bool write)
+{
+    accesses++;
+    if (tracing)
+        trace.push_back(sim::PortAccess{port, value, write, sim::now()});
+}
+
+// In this order the devices claim a port: the first one that does answers.
+// Direct calls, not a table: the bus runs millions of times in a fuzzing
+// run, where every call through a pointer is checked.
+bool read_device(uint16_t port, uint8_t *value)
+{
+    return pic_read(port, value) || dma_read(port, value) ||
+           dsp_read(port, value) || mixer_read(port, value) ||
+           serial_read(port, value);
+}
+
+void write_device(uint16_t port, uint8_t value)
+{
+    (void)(pic_write(port, value) || dma_write(port, value) ||
+           dsp_write(port, value) || mixer_write(port, value) ||
+           serial_write(port, value));
+}
 
 }  // namespace
 
 void reset_ports()
 {
     trace.clear();
+    accesses = 0;
 }
 
 }  // namespace machine
@@ -34,6 +55,17 @@ const std::vector<PortAccess> &port_trace()
 void clear_port_trace()
 {
     machine::trace.clear();
+    machine::accesses = 0;
+}
+
+uint64_t port_accesses()
+{
+    return machine::accesses;
+}
+
+void set_port_tracing(bool on)
+{
+    machine::tracing = on;
 }
 
 std::vector<uint8_t> writes_to(uint16_t port)
@@ -53,10 +85,8 @@ uint8_t inportb(uint16_t port)
 {
     ensure_power();
     uint8_t value = 0xFF;
-    for (auto reader : readers)
-        if (reader(port, &value))
-            break;
-    trace.push_back(sim::PortAccess{port, value, false, sim::now()});
+    read_device(port, &value);
+    record(port, value, false);
     return value;
 }
 
@@ -65,8 +95,6 @@ uint8_t inportb(uint16_t port)
 void outportb(uint16_t port, uint8_t value)
 {
     ensure_power();
-    trace.push_back(sim::PortAccess{port, value, true, sim::now()});
-    for (auto writer : writers)
-        if (writer(port, value))
-            break;
+    record(port, value, true);
+    write_device(port, value);
 }

@@ -14,10 +14,16 @@ std::vector<std::string> complaints;
 
 }  // namespace
 
+// Out of line, so that the check on every port access stays a test.
+__attribute__((noinline)) static void power_on_default()
+{
+    power_on(Card());
+}
+
 void ensure_power()
 {
     if (!powered)
-        power_on(Card());
+        power_on_default();
 }
 
 const Card &card()

@@ -146,7 +146,12 @@ struct PortAccess {
     uint64_t time;  // sample clock at the access
 };
 const std::vector<PortAccess> &port_trace();
-void clear_port_trace();
+void clear_port_trace();  // the trace and the count
+// Accesses since power-on or clear_port_trace, traced or not.
+uint64_t port_accesses();
+// With tracing off, accesses are only counted: a fuzzer's sequences on a
+// card that stopped answering make millions of them.
+void set_port_tracing(bool on);
 // Only the writes to one port, in order.
 std::vector<uint8_t> writes_to(uint16_t port);
 

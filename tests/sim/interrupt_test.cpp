@@ -51,8 +51,18 @@ TEST(PortBus, UnclaimedPortsReadFFAndEveryAccessIsTraced)
     EXPECT_EQ(t[1].value, 0xFF);
     EXPECT_EQ(t[4].value, 0xDF);
     EXPECT_EQ(sim::writes_to(0x300), (std::vector<uint8_t>{0x12, 0x34}));
+    EXPECT_EQ(sim::port_accesses(), 5u);
     sim::clear_port_trace();
     EXPECT_TRUE(sim::port_trace().empty());
+    EXPECT_EQ(sim::port_accesses(), 0u);
+
+    // Untraced, the bus still answers and counts.
+    sim::set_port_tracing(false);
+    outportb(0x21, 0xFB);
+    EXPECT_EQ(inportb(0x21), 0xFB);
+    sim::set_port_tracing(true);
+    EXPECT_TRUE(sim::port_trace().empty());
+    EXPECT_EQ(sim::port_accesses(), 2u);
 }
 
 TEST(Pic, LineIsDeliveredOnlyWhenUnmaskedWithInterruptsEnabled)
