@@ -1,6 +1,7 @@
 // The transfer storage and the placement of the DMA double buffer in it.
 #include "sb/buffers.h"
 
+#include "sb/sbregs.h"
 #include "sb/setup.h"
 
 uint8_t mem_8[STORAGE_BYTES] __attribute__((aligned(16)));
@@ -29,10 +30,7 @@ volatile int16_t current16status = STATUS_STOPPED;
 hookptr volatile handler_8 = 0;
 hookptr volatile handler_16 = 0;
 
-enum {
-    SILENCE_8 = 128,
-    DMA_PAGE = 65536UL  // one page register value: 64K bytes, or 64K words
-};
+enum { SILENCE_8 = 128 };
 
 void set_blocklength(uint16_t n)
 {

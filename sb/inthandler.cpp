@@ -3,12 +3,7 @@
 #include "platform/platform.h"
 #include "sb/buffers.h"
 #include "sb/dsp.h"
-
-enum {
-    PIC_MASTER_COMMAND = 0x20,
-    PIC_SLAVE_COMMAND = 0xA0,
-    NONSPECIFIC_EOI = 0x20
-};
+#include "sb/sbregs.h"
 
 void toggleblock(volatile int16_t *p)
 {
@@ -73,6 +68,6 @@ void inthandler(void)
     }
     // Both controllers, whatever the line: a non-specific end of interrupt
     // that finds nothing in service changes nothing.
-    outportb(PIC_SLAVE_COMMAND, NONSPECIFIC_EOI);
-    outportb(PIC_MASTER_COMMAND, NONSPECIFIC_EOI);
+    outportb(PIC2_COMMAND, PIC_EOI);
+    outportb(PIC1_COMMAND, PIC_EOI);
 }
