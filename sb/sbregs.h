@@ -73,6 +73,7 @@ enum { PENDING_8BIT = 0x01, PENDING_16BIT = 0x02 };
 // The first controller, byte channels 0-3: channel ch's address register is
 // port DMA8_ADDR0 + DMA8_REG_STEP * ch, its count register the one above.
 enum {
+    DMA8_FIRST_CHANNEL = 0,
     DMA8_ADDR0 = 0x00,
     DMA8_COUNT0 = 0x01,
     DMA8_REG_STEP = 2,
@@ -85,6 +86,7 @@ enum {
 // channel ch's address register is DMA16_ADDR4 + DMA16_REG_STEP * (ch - 4),
 // its count register two above.
 enum {
+    DMA16_FIRST_CHANNEL = 4,
     DMA16_ADDR4 = 0xC0,
     DMA16_COUNT4 = 0xC2,
     DMA16_REG_STEP = 4,

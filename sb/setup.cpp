@@ -32,6 +32,15 @@ const uint16_t dma_pageports[8] = {DMA_PAGE_CH0, DMA_PAGE_CH1, DMA_PAGE_CH2,
                                    DMA_PAGE_CH3, DMA_NO_PAGE,  DMA_PAGE_CH5,
                                    DMA_PAGE_CH6, DMA_PAGE_CH7};
 
+const dma_channel dma8_channel = {
+    &dma8_maskport,   &dma8_clrptrport, &dma8_modeport, &dma8_addrport,
+    &dma8_countport,  &dma8_pageport,   &dma8_stopmask, &dma8_startmask,
+    &dma8_outputmode, &dma8_inputmode};
+const dma_channel dma16_channel = {
+    &dma16_maskport,   &dma16_clrptrport, &dma16_modeport, &dma16_addrport,
+    &dma16_countport,  &dma16_pageport,   &dma16_stopmask, &dma16_startmask,
+    &dma16_outputmode, &dma16_inputmode};
+
 int16_t sb_ready = 0;
 
 // The version bytes behind sbversion, so that the float is formed only when
@@ -93,33 +102,39 @@ static void set_irq_registers(int16_t irq)
     irq_startmask = (uint16_t)~irq_stopmask;
 }
 
-static void set_dma16_registers(int16_t ch)
-{
-    uint16_t sub = (uint16_t)(ch - 4);
-    dma16_maskport = DMA16_MASK;
-    dma16_clrptrport = DMA16_CLRPTR;
-    dma16_modeport = DMA16_MODE;
-    dma16_addrport = (uint16_t)(DMA16_ADDR4 + DMA16_REG_STEP * (ch - 4));
-    dma16_countport = (uint16_t)(DMA16_COUNT4 + DMA16_REG_STEP * (ch - 4));
-    dma16_pageport = dma_pageports[ch];
-    dma16_stopmask = (uint16_t)(sub | DMA_MASK_ON);
-    dma16_startmask = sub;
-    dma16_outputmode = (uint16_t)(DMA_MODE_OUTPUT | sub);
-    dma16_inputmode = (uint16_t)(DMA_MODE_INPUT | sub);
-}
+// Where a DMA controller keeps the registers of its channels: the two
+// differ in their ports, in the spacing of the channels' address and count
+// registers and in the number of their first channel.
+struct dma_controller {
+    uint16_t maskport, clrptrport, modeport;
+    uint16_t addrport, countport;  // those of its first channel
+    uint16_t step;                 // from one channel's to the next one's
+    int16_t first;                 // its first channel
+};
 
-static void set_dma8_registers(int16_t ch)
+static const dma_controller dma_first = {
+    DMA8_MASK,   DMA8_CLRPTR,   DMA8_MODE,         DMA8_ADDR0,
+    DMA8_COUNT0, DMA8_REG_STEP, DMA8_FIRST_CHANNEL};
+static const dma_controller dma_second = {
+    DMA16_MASK,   DMA16_CLRPTR,   DMA16_MODE,         DMA16_ADDR4,
+    DMA16_COUNT4, DMA16_REG_STEP, DMA16_FIRST_CHANNEL};
+
+// Inlined for each channel, where the compiler turns both tables into
+// direct stores.
+static HOT_INLINE void set_dma_registers(const dma_channel &c,
+                                         const dma_controller &k, int16_t ch)
 {
-    dma8_maskport = DMA8_MASK;
-    dma8_clrptrport = DMA8_CLRPTR;
-    dma8_modeport = DMA8_MODE;
-    dma8_addrport = (uint16_t)(DMA8_ADDR0 + DMA8_REG_STEP * ch);
-    dma8_countport = (uint16_t)(DMA8_COUNT0 + DMA8_REG_STEP * ch);
-    dma8_pageport = dma_pageports[ch];
-    dma8_stopmask = (uint16_t)(ch | DMA_MASK_ON);
-    dma8_startmask = (uint16_t)ch;
-    dma8_outputmode = (uint16_t)(DMA_MODE_OUTPUT | ch);
-    dma8_inputmode = (uint16_t)(DMA_MODE_INPUT | ch);
+    uint16_t sub = (uint16_t)(ch - k.first);  // the channel on its controller
+    *c.maskport = k.maskport;
+    *c.clrptrport = k.clrptrport;
+    *c.modeport = k.modeport;
+    *c.addrport = (uint16_t)(k.addrport + k.step * sub);
+    *c.countport = (uint16_t)(k.countport + k.step * sub);
+    *c.pageport = dma_pageports[ch];
+    *c.stopmask = (uint16_t)(sub | DMA_MASK_ON);
+    *c.startmask = sub;
+    *c.outputmode = (uint16_t)(DMA_MODE_OUTPUT | sub);
+    *c.inputmode = (uint16_t)(DMA_MODE_INPUT | sub);
 }
 
 int16_t init_sb(int16_t port, int16_t irq, int16_t dma8, int16_t dma16,
@@ -159,8 +174,8 @@ int16_t init_sb(int16_t port, int16_t irq, int16_t dma8, int16_t dma16,
 
     set_irq_registers(line);
     if (use16bit == 1)
-        set_dma16_registers(dma16);
-    set_dma8_registers(dma8);
+        set_dma_registers(dma16_channel, dma_second, dma16);
+    set_dma_registers(dma8_channel, dma_first, dma8);
 
     set_rate(rate);
     if (dsp_lost)

@@ -25,36 +25,31 @@ static bool ready_to_start(void)
     return sb_ready == 1 && buffers_ready == 1;
 }
 
-static void program_dma(uint16_t maskport, uint16_t clrptrport,
-                        uint16_t modeport, uint16_t addrport,
-                        uint16_t countport, uint16_t pageport,
-                        uint16_t stopmask, uint16_t startmask, uint16_t mode,
-                        uint16_t address, uint16_t page)
+// Both blocks, auto-initialised: the controller runs through block 0 and
+// block 1 and starts again at block 0.
+static void program_dma(const dma_channel &ch, uint16_t mode, uint16_t address,
+                        uint16_t page)
 {
-    uint16_t count = (uint16_t)(bufferlength - 1);  // both blocks
-    outportb(maskport, (uint8_t)stopmask);
-    outportb(clrptrport, 0);
-    outportb(modeport, (uint8_t)mode);
-    outportb(addrport, (uint8_t)address);
-    outportb(addrport, (uint8_t)(address >> 8));
-    outportb(countport, (uint8_t)count);
-    outportb(countport, (uint8_t)(count >> 8));
-    outportb(pageport, (uint8_t)page);
-    outportb(maskport, (uint8_t)startmask);
+    uint16_t count = (uint16_t)(bufferlength - 1);
+    outportb(*ch.maskport, (uint8_t)*ch.stopmask);
+    outportb(*ch.clrptrport, 0);
+    outportb(*ch.modeport, (uint8_t)mode);
+    outportb(*ch.addrport, (uint8_t)address);
+    outportb(*ch.addrport, (uint8_t)(address >> 8));
+    outportb(*ch.countport, (uint8_t)count);
+    outportb(*ch.countport, (uint8_t)(count >> 8));
+    outportb(*ch.pageport, (uint8_t)page);
+    outportb(*ch.maskport, (uint8_t)*ch.startmask);
 }
 
 static void program_dma8(uint16_t mode)
 {
-    program_dma(dma8_maskport, dma8_clrptrport, dma8_modeport, dma8_addrport,
-                dma8_countport, dma8_pageport, dma8_stopmask, dma8_startmask,
-                mode, buffer8_ofs, buffer8_page);
+    program_dma(dma8_channel, mode, buffer8_ofs, buffer8_page);
 }
 
 static void program_dma16(uint16_t mode)
 {
-    program_dma(dma16_maskport, dma16_clrptrport, dma16_modeport,
-                dma16_addrport, dma16_countport, dma16_pageport, dma16_stopmask,
-                dma16_startmask, mode, buffer16_ofs, buffer16_page);
+    program_dma(dma16_channel, mode, buffer16_ofs, buffer16_page);
 }
 
 // The card interrupts after every block: it counts blocklength - 1.
