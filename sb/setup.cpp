@@ -32,11 +32,13 @@ const uint16_t dma_pageports[8] = {DMA_PAGE_CH0, DMA_PAGE_CH1, DMA_PAGE_CH2,
                                    DMA_PAGE_CH3, DMA_NO_PAGE,  DMA_PAGE_CH5,
                                    DMA_PAGE_CH6, DMA_PAGE_CH7};
 
-const dma_channel dma8_channel = {
+// Aligned as their type, no more: left alone, the compiler aligns a table of
+// 32 bytes or more to 32 bytes, and the image pays the padding.
+alignas(dma_channel) const dma_channel dma8_channel = {
     &dma8_maskport,   &dma8_clrptrport, &dma8_modeport, &dma8_addrport,
     &dma8_countport,  &dma8_pageport,   &dma8_stopmask, &dma8_startmask,
     &dma8_outputmode, &dma8_inputmode};
-const dma_channel dma16_channel = {
+alignas(dma_channel) const dma_channel dma16_channel = {
     &dma16_maskport,   &dma16_clrptrport, &dma16_modeport, &dma16_addrport,
     &dma16_countport,  &dma16_pageport,   &dma16_stopmask, &dma16_startmask,
     &dma16_outputmode, &dma16_inputmode};
