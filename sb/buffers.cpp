@@ -1,6 +1,7 @@
 // The transfer storage and the placement of the DMA double buffer in it.
 #include "sb/buffers.h"
 
+#include "sb/sbregs.h"
 #include "sb/setup.h"
 
 uint8_t mem_8[STORAGE_BYTES] __attribute__((aligned(16)));
@@ -29,10 +30,7 @@ volatile int16_t current16status = STATUS_STOPPED;
 hookptr volatile handler_8 = 0;
 hookptr volatile handler_16 = 0;
 
-enum {
-    SILENCE_8 = 128,
-    DMA_PAGE = 65536UL  // one page register value: 64K bytes, or 64K words
-};
+enum { SILENCE_8 = 128 };
 
 void set_blocklength(uint16_t n)
 {
@@ -62,6 +60,48 @@ static uint16_t region_start(uint32_t page_position, int16_t c)
     return (uint16_t)(skip + (uint32_t)c);
 }
 
+// One width's transfer region, by the addresses of its globals, so that one
+// body places either (inlined for each, the table folded away).
+struct region {
+    farptr *buf;
+    int16_t *cyclistlength;
+    farptr *blockptr;  // two
+    uint32_t *addr;
+    uint16_t *page;
+    uint16_t *ofs;  // in samples: bytes or words, as the channel counts
+};
+
+static const region region8 = {&buf_8,        &cyclist8length, blockptr_8,
+                               &buffer8_addr, &buffer8_page,   &buffer8_ofs};
+static const region region16 = {&buf_16,        &cyclist16length,
+                                blockptr_16,    &buffer16_addr,
+                                &buffer16_page, &buffer16_ofs};
+
+// The region of Sample-wide samples with a prefix of c in front, placed in
+// the storage (at `linear` for the DMA); prefix and region are filled with
+// `silence`.
+template <typename Sample>
+static HOT_INLINE void place_region(const region &r, farptr storage,
+                                    uint32_t linear, int16_t c, uint8_t silence)
+{
+    const uint32_t width = sizeof(Sample);
+    uint16_t start = region_start((linear / width) % DMA_PAGE, c);
+    farptr buf = far_add(storage, (uint16_t)(width * start));
+    *r.buf = buf;
+    *r.cyclistlength = c;
+    r.blockptr[0] = buf;
+    r.blockptr[1] = far_add(buf, (uint16_t)(width * blocklength));
+    uint32_t addr = far_linear(buf);
+    *r.addr = addr;
+    *r.page = (uint16_t)(addr / DMA_PAGE);
+    *r.ofs = (uint16_t)((addr / width) % DMA_PAGE);
+    // The history in front of block 0 too: the first block of a session
+    // reads it, and it must not be whatever the storage held before (which
+    // depends on where DOS loaded the program).
+    far_memset(far_add(storage, (uint16_t)(width * (start - c))), silence,
+               (uint16_t)(width * (bufferlength + c)));
+}
+
 void get_buffers(int16_t c8, int16_t c16)
 {
     if (!fits(c8, 1) || (use16bit == 1 && !fits(c16, 2))) {
@@ -70,34 +110,9 @@ void get_buffers(int16_t c8, int16_t c16)
     }
     farptr storage = far_from_near(mem_8);
     uint32_t linear = far_linear(storage);
-
-    uint16_t start8 = region_start(linear % DMA_PAGE, c8);
-    buf_8 = far_add(storage, start8);
-    cyclist8length = c8;
-    blockptr_8[0] = buf_8;
-    blockptr_8[1] = far_add(buf_8, blocklength);
-    buffer8_addr = far_linear(buf_8);
-    buffer8_page = (uint16_t)(buffer8_addr / DMA_PAGE);
-    buffer8_ofs = (uint16_t)(buffer8_addr % DMA_PAGE);
-    // The history in front of block 0 too: the first block of a session
-    // reads it, and it must not be whatever the storage held before (which
-    // depends on where DOS loaded the program).
-    far_memset(far_add(storage, (uint16_t)(start8 - c8)), SILENCE_8,
-               (uint16_t)(bufferlength + c8));
-
-    if (use16bit == 1) {
-        farptr words = far_from_near(mem_16);
-        uint16_t first = region_start((linear / 2) % DMA_PAGE, c16);
-        buf_16 = far_add(words, (uint16_t)(2 * first));
-        cyclist16length = c16;
-        blockptr_16[0] = buf_16;
-        blockptr_16[1] = far_add(buf_16, (uint16_t)(2 * blocklength));
-        buffer16_addr = far_linear(buf_16);
-        buffer16_page = (uint16_t)(buffer16_addr / DMA_PAGE);
-        buffer16_ofs = (uint16_t)((buffer16_addr / 2) % DMA_PAGE);
-        far_memset(far_add(words, (uint16_t)(2 * (first - c16))), 0,
-                   (uint16_t)(2 * (bufferlength + c16)));
-    }
+    place_region<uint8_t>(region8, storage, linear, c8, SILENCE_8);
+    if (use16bit == 1)
+        place_region<int16_t>(region16, far_from_near(mem_16), linear, c16, 0);
 
     curblock_8 = 0;
     curblock_16 = 0;

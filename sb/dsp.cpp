@@ -15,21 +15,14 @@ uint16_t mixer_dataport = 0;
 
 volatile int16_t dsp_lost = 0;
 
-enum {
-    STATUS_BIT = 0x80,
-    RESET_ANSWER = 0xAA,
-    RESET_TRIES = 100,
-    MIXER_IRQ_STATUS = 0x82,
-    CMD_OUTPUT_RATE = 0x41,
-    CMD_INPUT_RATE = 0x42,
-    CMD_TIME_CONSTANT = 0x40
-};
+// Bytes read after a reset before the DSP counts as not there.
+enum { RESET_TRIES = 100 };
 
 // Reads `port` until bit 7 shows `wanted`; false when the bound runs out.
 static bool wait_status(uint16_t port, uint8_t wanted)
 {
     for (uint32_t n = 0; n < DSP_WAIT_READS; n++) {
-        if ((inportb(port) & STATUS_BIT) == wanted)
+        if ((inportb(port) & DSP_STATUS_BIT) == wanted)
             return true;
     }
     dsp_lost = 1;
@@ -49,7 +42,7 @@ int16_t read_dsp(void)
 {
     if (dsp_lost)
         return 0;
-    if (!wait_status(pollport, STATUS_BIT))
+    if (!wait_status(pollport, DSP_STATUS_BIT))
         return 0;
     return inportb(readport);
 }
@@ -71,7 +64,7 @@ int16_t reset_dsp(void)
         int16_t b = read_dsp();
         if (dsp_lost)
             return 0;
-        if (b == RESET_ANSWER)
+        if (b == DSP_RESET_ANSWER)
             return 1;
     }
     dsp_lost = 1;
@@ -88,14 +81,14 @@ void set_rate(uint16_t rate)
 {
     if (support16bit == 1) {
         // Both directions get the rate, whichever the session uses.
-        write_dsp(CMD_OUTPUT_RATE);
+        write_dsp(DSP_CMD_OUTPUT_RATE);
         write_dsp((uint8_t)(rate >> 8));
         write_dsp((uint8_t)rate);
-        write_dsp(CMD_INPUT_RATE);
+        write_dsp(DSP_CMD_INPUT_RATE);
         write_dsp((uint8_t)(rate >> 8));
         write_dsp((uint8_t)rate);
     } else {
-        write_dsp(CMD_TIME_CONSTANT);
+        write_dsp(DSP_CMD_TIME_CONSTANT);
         write_dsp(time_constant(rate));
     }
 }

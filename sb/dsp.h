@@ -4,15 +4,18 @@
 
 #include <stdint.h>
 
-// Port numbers, derived from the base port by init_sb.
-extern uint16_t resetport;       // base + 06h
-extern uint16_t readport;        // base + 0Ah
-extern uint16_t writeport;       // base + 0Ch
-extern uint16_t pollport;        // base + 0Eh
-extern uint16_t ack8port;        // base + 0Eh
-extern uint16_t ack16port;       // base + 0Fh
-extern uint16_t mixer_addrport;  // base + 04h
-extern uint16_t mixer_dataport;  // base + 05h
+#include "sb/sbregs.h"
+
+// Port numbers, derived from the base port by init_sb (the SB_ offsets of
+// sb/sbregs.h).
+extern uint16_t resetport;
+extern uint16_t readport;
+extern uint16_t writeport;
+extern uint16_t pollport;
+extern uint16_t ack8port;
+extern uint16_t ack16port;
+extern uint16_t mixer_addrport;
+extern uint16_t mixer_dataport;
 
 // A DSP that stops answering must not hold the PC: each wait for a status
 // bit gives up after this many reads of the status port.
@@ -30,9 +33,8 @@ int16_t read_mixer(int16_t reg);
 int16_t reset_dsp(void);  // 1 when the DSP answered the reset
 uint8_t time_constant(uint16_t rate);
 void set_rate(uint16_t rate);
-// The block interrupts the card shows pending: bit 0 an 8-bit, bit 1 a
-// 16-bit one; both, or neither, when a glitch says so.
-enum { PENDING_8BIT = 0x01, PENDING_16BIT = 0x02 };
+// The block interrupts the card shows pending, as PENDING_8BIT and
+// PENDING_16BIT: both, or neither, when a glitch says so.
 uint8_t pending_blocks(void);
 
 #endif

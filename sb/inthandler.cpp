@@ -3,32 +3,58 @@
 #include "platform/platform.h"
 #include "sb/buffers.h"
 #include "sb/dsp.h"
-
-enum {
-    PIC_MASTER_COMMAND = 0x20,
-    PIC_SLAVE_COMMAND = 0xA0,
-    NONSPECIFIC_EOI = 0x20
-};
+#include "sb/sbregs.h"
 
 void toggleblock(volatile int16_t *p)
 {
     *p = (*p == 0) ? 1 : 0;
 }
 
+// One width's transfer as the interrupt serves it, by the addresses of its
+// globals, so that one body serves both widths.  The body is inlined for
+// each, where the compiler turns the table into direct accesses: the
+// interrupt costs what two written-out copies cost.
+struct block_service {
+    volatile int16_t *status;
+    volatile int16_t *curblock;
+    hookptr volatile *handler;
+    const farptr *buf;
+    const int16_t *history;  // samples of the prefix
+    const uint16_t *ackport;
+};
+
+static const block_service service8 = {&current8status, &curblock_8,
+                                       &handler_8,      &buf_8,
+                                       &cyclist8length, &ack8port};
+static const block_service service16 = {&current16status, &curblock_16,
+                                        &handler_16,      &buf_16,
+                                        &cyclist16length, &ack16port};
+
 // Block 0 follows block 1 in time but lies before it: the end of block 1
 // goes into the prefix, so that block 0 too has its past in front of it.
-static void copy_history_8(void)
+template <typename Sample>
+static HOT_INLINE void copy_history(const block_service &w)
 {
-    uint8_t *block0 = (uint8_t *)far_to_near(buf_8);
-    pc_memcpy(block0 - cyclist8length, block0 + bufferlength - cyclist8length,
-              (size_t)cyclist8length);
+    Sample *block0 = (Sample *)far_to_near(*w.buf);
+    int16_t history = *w.history;
+    pc_memcpy(block0 - history, block0 + bufferlength - history,
+              (size_t)history * sizeof(Sample));
 }
 
-static void copy_history_16(void)
+// A finished block of one width: to the hook while the transfer runs, and
+// acknowledged either way.
+template <typename Sample>
+static HOT_INLINE void serve_block(const block_service &w, bool running)
 {
-    int16_t *block0 = (int16_t *)far_to_near(buf_16);
-    pc_memcpy(block0 - cyclist16length, block0 + bufferlength - cyclist16length,
-              (size_t)cyclist16length * 2);
+    if (running) {
+        if (*w.status == STATUS_INPUT && *w.curblock == 1)
+            copy_history<Sample>(w);
+        hookptr hook = *w.handler;
+        if (hook)
+            hook();
+        toggleblock(w.curblock);
+    }
+    inportb(*w.ackport);
 }
 
 // Only a running transfer has a block for its hook: before the first
@@ -49,30 +75,12 @@ void inthandler(void)
         if (running16)
             inportb(ack16port);
     }
-    if (pending & PENDING_8BIT) {
-        if (running8) {
-            if (current8status == STATUS_INPUT && curblock_8 == 1)
-                copy_history_8();
-            hookptr hook = handler_8;
-            if (hook)
-                hook();
-            toggleblock(&curblock_8);
-        }
-        inportb(ack8port);
-    }
-    if (pending & PENDING_16BIT) {
-        if (running16) {
-            if (current16status == STATUS_INPUT && curblock_16 == 1)
-                copy_history_16();
-            hookptr hook = handler_16;
-            if (hook)
-                hook();
-            toggleblock(&curblock_16);
-        }
-        inportb(ack16port);
-    }
+    if (pending & PENDING_8BIT)
+        serve_block<uint8_t>(service8, running8);
+    if (pending & PENDING_16BIT)
+        serve_block<int16_t>(service16, running16);
     // Both controllers, whatever the line: a non-specific end of interrupt
     // that finds nothing in service changes nothing.
-    outportb(PIC_SLAVE_COMMAND, NONSPECIFIC_EOI);
-    outportb(PIC_MASTER_COMMAND, NONSPECIFIC_EOI);
+    outportb(PIC2_COMMAND, PIC_EOI);
+    outportb(PIC1_COMMAND, PIC_EOI);
 }

@@ -5,6 +5,7 @@
 
 #include "sb/buffers.h"
 #include "sb/dsp.h"
+#include "sb/sbregs.h"
 
 float sbversion = 0;
 int16_t support16bit = 0;
@@ -27,23 +28,22 @@ uint16_t dma16_addrport = 0, dma16_countport = 0, dma16_pageport = 0;
 uint16_t dma16_stopmask = 0, dma16_startmask = 0;
 uint16_t dma16_outputmode = 0, dma16_inputmode = 0;
 
-const uint16_t dma_pageports[8] = {0x87,   0x83, 0x81, 0x82,
-                                   0xFFFF, 0x8B, 0x89, 0x8A};
+const uint16_t dma_pageports[8] = {DMA_PAGE_CH0, DMA_PAGE_CH1, DMA_PAGE_CH2,
+                                   DMA_PAGE_CH3, DMA_NO_PAGE,  DMA_PAGE_CH5,
+                                   DMA_PAGE_CH6, DMA_PAGE_CH7};
+
+// Aligned as their type, no more: left alone, the compiler aligns a table of
+// 32 bytes or more to 32 bytes, and the image pays the padding.
+alignas(dma_channel) const dma_channel dma8_channel = {
+    &dma8_maskport,   &dma8_clrptrport, &dma8_modeport, &dma8_addrport,
+    &dma8_countport,  &dma8_pageport,   &dma8_stopmask, &dma8_startmask,
+    &dma8_outputmode, &dma8_inputmode};
+alignas(dma_channel) const dma_channel dma16_channel = {
+    &dma16_maskport,   &dma16_clrptrport, &dma16_modeport, &dma16_addrport,
+    &dma16_countport,  &dma16_pageport,   &dma16_stopmask, &dma16_startmask,
+    &dma16_outputmode, &dma16_inputmode};
 
 int16_t sb_ready = 0;
-
-enum {
-    CMD_VERSION = 0xE1,
-    MASTER_MASKPORT = 0x21,
-    SLAVE_MASKPORT = 0xA1,
-    MASTER_VECTORS = 0x08,  // IRQ 0-7 -> vectors 08h-0Fh
-    SLAVE_VECTORS = 0x68,   // IRQ 8-15 -> vectors 70h-77h
-    CASCADE_LINE = 2,
-    REDIRECTED_LINE = 9,
-    MODE_OUTPUT = 0x58,  // single, auto-initialise, increment, memory to card
-    MODE_INPUT = 0x54,   // single, auto-initialise, increment, card to memory
-    CHANNEL_MASK_BIT = 0x04
-};
 
 // The version bytes behind sbversion, so that the float is formed only when
 // the card reports something new: init_sb also runs inside the host's calls,
@@ -53,14 +53,14 @@ static int16_t known_minor = -1;
 
 static void set_dsp_ports(uint16_t port)
 {
-    resetport = (uint16_t)(port + 0x06);
-    readport = (uint16_t)(port + 0x0A);
-    writeport = (uint16_t)(port + 0x0C);
-    pollport = (uint16_t)(port + 0x0E);
-    ack8port = pollport;
-    ack16port = (uint16_t)(port + 0x0F);
-    mixer_addrport = (uint16_t)(port + 0x04);
-    mixer_dataport = (uint16_t)(port + 0x05);
+    resetport = (uint16_t)(port + SB_DSP_RESET);
+    readport = (uint16_t)(port + SB_DSP_READ);
+    writeport = (uint16_t)(port + SB_DSP_WRITE);
+    pollport = (uint16_t)(port + SB_DSP_POLL);
+    ack8port = (uint16_t)(port + SB_DSP_ACK8);
+    ack16port = (uint16_t)(port + SB_DSP_ACK16);
+    mixer_addrport = (uint16_t)(port + SB_MIXER_ADDR);
+    mixer_dataport = (uint16_t)(port + SB_MIXER_DATA);
 }
 
 // Lines 0 and 1 are the timer and the keyboard: taking them over would stop
@@ -69,8 +69,8 @@ static void set_dsp_ports(uint16_t port)
 // card set to line 2 raises line 9; masking 2 itself would silence 8-15.
 static int16_t usable_line(int16_t irq)
 {
-    if (irq == CASCADE_LINE)
-        return REDIRECTED_LINE;
+    if (irq == PIC_CASCADE_LINE)
+        return PIC_REDIRECTED_LINE;
     if (irq < 3 || irq > 15)
         return -1;
     return irq;
@@ -94,43 +94,49 @@ static bool usable_dma16(int16_t ch)
 static void set_irq_registers(int16_t irq)
 {
     if (irq < 8) {
-        irq_intvector = (uint16_t)(irq + MASTER_VECTORS);
-        pic_maskport = MASTER_MASKPORT;
+        irq_intvector = (uint16_t)(PIC1_VECTORS + irq);
+        pic_maskport = PIC1_MASK;
     } else {
-        irq_intvector = (uint16_t)(irq + SLAVE_VECTORS);
-        pic_maskport = SLAVE_MASKPORT;
+        irq_intvector = (uint16_t)(PIC2_VECTORS + (irq - 8));
+        pic_maskport = PIC2_MASK;
     }
     irq_stopmask = (uint16_t)(1u << (irq % 8));
     irq_startmask = (uint16_t)~irq_stopmask;
 }
 
-static void set_dma16_registers(int16_t ch)
-{
-    uint16_t sub = (uint16_t)(ch - 4);
-    dma16_maskport = 0xD4;
-    dma16_clrptrport = 0xD8;
-    dma16_modeport = 0xD6;
-    dma16_addrport = (uint16_t)(4 * ch + 0xB0);
-    dma16_countport = (uint16_t)(4 * ch + 0xB2);
-    dma16_pageport = dma_pageports[ch];
-    dma16_stopmask = (uint16_t)(sub | CHANNEL_MASK_BIT);
-    dma16_startmask = sub;
-    dma16_outputmode = (uint16_t)(MODE_OUTPUT | sub);
-    dma16_inputmode = (uint16_t)(MODE_INPUT | sub);
-}
+// Where a DMA controller keeps the registers of its channels: the two
+// differ in their ports, in the spacing of the channels' address and count
+// registers and in the number of their first channel.
+struct dma_controller {
+    uint16_t maskport, clrptrport, modeport;
+    uint16_t addrport, countport;  // those of its first channel
+    uint16_t step;                 // from one channel's to the next one's
+    int16_t first;                 // its first channel
+};
 
-static void set_dma8_registers(int16_t ch)
+static const dma_controller dma_first = {
+    DMA8_MASK,   DMA8_CLRPTR,   DMA8_MODE,         DMA8_ADDR0,
+    DMA8_COUNT0, DMA8_REG_STEP, DMA8_FIRST_CHANNEL};
+static const dma_controller dma_second = {
+    DMA16_MASK,   DMA16_CLRPTR,   DMA16_MODE,         DMA16_ADDR4,
+    DMA16_COUNT4, DMA16_REG_STEP, DMA16_FIRST_CHANNEL};
+
+// Inlined for each channel, where the compiler turns both tables into
+// direct stores.
+static HOT_INLINE void set_dma_registers(const dma_channel &c,
+                                         const dma_controller &k, int16_t ch)
 {
-    dma8_maskport = 0x0A;
-    dma8_clrptrport = 0x0C;
-    dma8_modeport = 0x0B;
-    dma8_addrport = (uint16_t)(2 * ch);
-    dma8_countport = (uint16_t)(2 * ch + 1);
-    dma8_pageport = dma_pageports[ch];
-    dma8_stopmask = (uint16_t)(ch | CHANNEL_MASK_BIT);
-    dma8_startmask = (uint16_t)ch;
-    dma8_outputmode = (uint16_t)(MODE_OUTPUT | ch);
-    dma8_inputmode = (uint16_t)(MODE_INPUT | ch);
+    uint16_t sub = (uint16_t)(ch - k.first);  // the channel on its controller
+    *c.maskport = k.maskport;
+    *c.clrptrport = k.clrptrport;
+    *c.modeport = k.modeport;
+    *c.addrport = (uint16_t)(k.addrport + k.step * sub);
+    *c.countport = (uint16_t)(k.countport + k.step * sub);
+    *c.pageport = dma_pageports[ch];
+    *c.stopmask = (uint16_t)(sub | DMA_MASK_ON);
+    *c.startmask = sub;
+    *c.outputmode = (uint16_t)(DMA_MODE_OUTPUT | sub);
+    *c.inputmode = (uint16_t)(DMA_MODE_INPUT | sub);
 }
 
 int16_t init_sb(int16_t port, int16_t irq, int16_t dma8, int16_t dma16,
@@ -141,7 +147,7 @@ int16_t init_sb(int16_t port, int16_t irq, int16_t dma8, int16_t dma16,
     if (!reset_dsp())
         return 0;
 
-    write_dsp(CMD_VERSION);
+    write_dsp(DSP_CMD_VERSION);
     int16_t major = read_dsp();
     int16_t minor = read_dsp();
     if (dsp_lost)
@@ -170,8 +176,8 @@ int16_t init_sb(int16_t port, int16_t irq, int16_t dma8, int16_t dma16,
 
     set_irq_registers(line);
     if (use16bit == 1)
-        set_dma16_registers(dma16);
-    set_dma8_registers(dma8);
+        set_dma_registers(dma16_channel, dma_second, dma16);
+    set_dma_registers(dma8_channel, dma_first, dma8);
 
     set_rate(rate);
     if (dsp_lost)

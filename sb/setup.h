@@ -29,6 +29,18 @@ extern uint16_t dma16_outputmode, dma16_inputmode;
 
 extern const uint16_t dma_pageports[8];
 
+// One DMA channel's registers, by the addresses of their globals above (which
+// the rest of the driver and the tests read by name): one body sets up, and
+// one programs, either channel.
+struct dma_channel {
+    uint16_t *maskport, *clrptrport, *modeport;
+    uint16_t *addrport, *countport, *pageport;
+    uint16_t *stopmask, *startmask;
+    uint16_t *outputmode, *inputmode;
+};
+extern const dma_channel dma8_channel;
+extern const dma_channel dma16_channel;
+
 // 1 when the latest init_sb set the card up; transfers start only then.
 extern int16_t sb_ready;
 

@@ -3,24 +3,8 @@
 #include "platform/platform.h"
 #include "sb/buffers.h"
 #include "sb/dsp.h"
+#include "sb/sbregs.h"
 #include "sb/setup.h"
-
-enum {
-    CMD_OUTPUT8_AI = 0xC6,   // 8-bit output, auto-initialised, FIFO on
-    CMD_INPUT8_AI = 0xCE,    // 8-bit input, auto-initialised, FIFO on
-    CMD_OUTPUT16_AI = 0xB6,  // 16-bit output, auto-initialised, FIFO on
-    CMD_INPUT16_AI = 0xBE,   // 16-bit input, auto-initialised, FIFO on
-    MODE_MONO_UNSIGNED = 0x00,
-    MODE_MONO_SIGNED = 0x10,
-    CMD_SPEAKER_ON = 0xD1,
-    CMD_BLOCK_SIZE = 0x48,
-    CMD_OLD_OUTPUT_AI = 0x1C,
-    CMD_OLD_INPUT_AI = 0x2C,
-    CMD_HALT8 = 0xD0,
-    CMD_EXIT_AI8 = 0xDA,
-    CMD_HALT16 = 0xD5,
-    CMD_EXIT_AI16 = 0xD9
-};
 
 void install_handler_8(hookptr hook)
 {
@@ -41,36 +25,31 @@ static bool ready_to_start(void)
     return sb_ready == 1 && buffers_ready == 1;
 }
 
-static void program_dma(uint16_t maskport, uint16_t clrptrport,
-                        uint16_t modeport, uint16_t addrport,
-                        uint16_t countport, uint16_t pageport,
-                        uint16_t stopmask, uint16_t startmask, uint16_t mode,
-                        uint16_t address, uint16_t page)
+// Both blocks, auto-initialised: the controller runs through block 0 and
+// block 1 and starts again at block 0.
+static void program_dma(const dma_channel &ch, uint16_t mode, uint16_t address,
+                        uint16_t page)
 {
-    uint16_t count = (uint16_t)(bufferlength - 1);  // both blocks
-    outportb(maskport, (uint8_t)stopmask);
-    outportb(clrptrport, 0);
-    outportb(modeport, (uint8_t)mode);
-    outportb(addrport, (uint8_t)address);
-    outportb(addrport, (uint8_t)(address >> 8));
-    outportb(countport, (uint8_t)count);
-    outportb(countport, (uint8_t)(count >> 8));
-    outportb(pageport, (uint8_t)page);
-    outportb(maskport, (uint8_t)startmask);
+    uint16_t count = (uint16_t)(bufferlength - 1);
+    outportb(*ch.maskport, (uint8_t)*ch.stopmask);
+    outportb(*ch.clrptrport, 0);
+    outportb(*ch.modeport, (uint8_t)mode);
+    outportb(*ch.addrport, (uint8_t)address);
+    outportb(*ch.addrport, (uint8_t)(address >> 8));
+    outportb(*ch.countport, (uint8_t)count);
+    outportb(*ch.countport, (uint8_t)(count >> 8));
+    outportb(*ch.pageport, (uint8_t)page);
+    outportb(*ch.maskport, (uint8_t)*ch.startmask);
 }
 
 static void program_dma8(uint16_t mode)
 {
-    program_dma(dma8_maskport, dma8_clrptrport, dma8_modeport, dma8_addrport,
-                dma8_countport, dma8_pageport, dma8_stopmask, dma8_startmask,
-                mode, buffer8_ofs, buffer8_page);
+    program_dma(dma8_channel, mode, buffer8_ofs, buffer8_page);
 }
 
 static void program_dma16(uint16_t mode)
 {
-    program_dma(dma16_maskport, dma16_clrptrport, dma16_modeport,
-                dma16_addrport, dma16_countport, dma16_pageport, dma16_stopmask,
-                dma16_startmask, mode, buffer16_ofs, buffer16_page);
+    program_dma(dma16_channel, mode, buffer16_ofs, buffer16_page);
 }
 
 // The card interrupts after every block: it counts blocklength - 1.
@@ -86,7 +65,7 @@ static void write_block_command(uint8_t command, uint8_t mode)
 static void write_block_size(void)
 {
     uint16_t n = (uint16_t)(blocklength - 1);
-    write_dsp(CMD_BLOCK_SIZE);
+    write_dsp(DSP_CMD_BLOCK_SIZE);
     write_dsp((uint8_t)n);
     write_dsp((uint8_t)(n >> 8));
 }
@@ -97,11 +76,11 @@ void start_output8(void)
         return;
     program_dma8(dma8_outputmode);
     if (support16bit == 1) {
-        write_block_command(CMD_OUTPUT8_AI, MODE_MONO_UNSIGNED);
+        write_block_command(DSP_CMD_OUTPUT8_AI, DSP_MODE_MONO_UNSIGNED);
     } else {
-        write_dsp(CMD_SPEAKER_ON);
+        write_dsp(DSP_CMD_SPEAKER_ON);
         write_block_size();
-        write_dsp(CMD_OLD_OUTPUT_AI);
+        write_dsp(DSP_CMD_OLD_OUTPUT_AI);
     }
     current8status = STATUS_OUTPUT;
 }
@@ -112,10 +91,10 @@ void start_input8(void)
         return;
     program_dma8(dma8_inputmode);
     if (support16bit == 1) {
-        write_block_command(CMD_INPUT8_AI, MODE_MONO_UNSIGNED);
+        write_block_command(DSP_CMD_INPUT8_AI, DSP_MODE_MONO_UNSIGNED);
     } else {
         write_block_size();
-        write_dsp(CMD_OLD_INPUT_AI);
+        write_dsp(DSP_CMD_OLD_INPUT_AI);
     }
     current8status = STATUS_INPUT;
 }
@@ -125,7 +104,7 @@ void start_output16(void)
     if (use16bit != 1 || !ready_to_start())
         return;
     program_dma16(dma16_outputmode);
-    write_block_command(CMD_OUTPUT16_AI, MODE_MONO_SIGNED);
+    write_block_command(DSP_CMD_OUTPUT16_AI, DSP_MODE_MONO_SIGNED);
     current16status = STATUS_OUTPUT;
 }
 
@@ -134,7 +113,7 @@ void start_input16(void)
     if (use16bit != 1 || !ready_to_start())
         return;
     program_dma16(dma16_inputmode);
-    write_block_command(CMD_INPUT16_AI, MODE_MONO_SIGNED);
+    write_block_command(DSP_CMD_INPUT16_AI, DSP_MODE_MONO_SIGNED);
     current16status = STATUS_INPUT;
 }
 
@@ -142,12 +121,12 @@ void start_input16(void)
 // interrupt handler stay installed.
 void stop_sound(void)
 {
-    write_dsp(CMD_HALT8);
-    write_dsp(CMD_EXIT_AI8);
+    write_dsp(DSP_CMD_HALT8);
+    write_dsp(DSP_CMD_EXIT_AI8);
     outportb(dma8_maskport, (uint8_t)dma8_stopmask);
     if (use16bit == 1) {
-        write_dsp(CMD_HALT16);
-        write_dsp(CMD_EXIT_AI16);
+        write_dsp(DSP_CMD_HALT16);
+        write_dsp(DSP_CMD_EXIT_AI16);
         outportb(dma16_maskport, (uint8_t)dma16_stopmask);
     }
     current8status = STATUS_STOPPED;
