@@ -182,7 +182,11 @@ void install(void)
     refuse_unusable_vector();
     oldintvec = getvect(oldintno);
     setvect(oldintno, entry_mainproc());
-    printsbstatus();  // on a card failure it sets the vector back and ends
+    if (!printsbstatus()) {
+        // The host's vector already leads here; it must not outlive us.
+        setvect(oldintno, oldintvec);
+        pc_exit(1);
+    }
     pc_printf("Successfully installed on IRQ %sh.\n",
               pc_utoa(oldintno, hex, 16));
 
