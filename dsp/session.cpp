@@ -6,7 +6,6 @@
 #include "config/calib.h"
 #include "config/settings.h"
 #include "core/queue.h"
-#include "core/sbintr.h"
 #include "dsp/demod.h"
 #include "dsp/modulate.h"
 #include "platform/platform.h"
@@ -14,6 +13,7 @@
 #include "sb/setup.h"
 
 int32_t datarate10 = 0;
+int16_t rxmode = 0;
 int32_t txphase = 0;
 int32_t txphase1 = 0;
 
