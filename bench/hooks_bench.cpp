@@ -12,10 +12,10 @@
 
 #include "config/calib.h"
 #include "config/settings.h"
-#include "core/queue.h"
 #include "core/sbintr.h"
 #include "dsp/demod.h"
 #include "dsp/modulate.h"
+#include "dsp/queue.h"
 #include "dsp/session.h"
 #include "platform/platform.h"
 #include "sb/buffers.h"

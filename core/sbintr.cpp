@@ -3,8 +3,8 @@
 // output comes back exactly as it went in.
 #include "core/sbintr.h"
 
-#include "core/queue.h"
 #include "core/startup.h"
+#include "dsp/queue.h"
 #include "dsp/session.h"
 
 uint8_t ptsrname[17];

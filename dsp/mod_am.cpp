@@ -5,7 +5,7 @@
 // silence and nothing is taken.
 #include "dsp/modulate.h"
 
-#include "core/queue.h"
+#include "dsp/queue.h"
 #include "dsp/txblock.h"
 #include "dsp/txfill.h"
 #include "platform/platform.h"

@@ -5,9 +5,9 @@
 
 #include "config/calib.h"
 #include "config/settings.h"
-#include "core/queue.h"
 #include "dsp/demod.h"
 #include "dsp/modulate.h"
+#include "dsp/queue.h"
 #include "platform/platform.h"
 #include "sb/buffers.h"
 #include "sb/setup.h"

@@ -11,10 +11,10 @@
 
 #include "config/calib.h"
 #include "config/settings.h"
-#include "core/queue.h"
 #include "core/sbintr.h"
 #include "dsp/demod.h"
 #include "dsp/modulate.h"
+#include "dsp/queue.h"
 #include "dsp/rxblock.h"
 #include "dsp/session.h"
 #include "sb/buffers.h"
