@@ -26,10 +26,9 @@ enum : uint16_t {
     ENTRY_GET_PIXEL_OFS = 0x0140,
     ENTRY_PUT_PIXEL_OFS = 0x0160,
     ENTRY_INTHANDLER_OFS = 0x0180,
-    PTSRNAME_OFS = 0x3000,
-    TSRNAME_OFS = 0x3020,
-    INSTALLEDTSRNAME_OFS = 0x3040,
-    STORAGE_OFS = 0x4000,
+    // The driver's objects with far addresses (core/farobjects.h) from here
+    // on, the transfer storage first (memory.cpp).
+    FAR_OBJECTS_OFS = 0x4000,
 };
 
 // Where the harmless IRET that every vector leads to at power on lives.
