@@ -1,5 +1,7 @@
 // Inside the simulated PC: what its device models share with one another.
-// Tests use platform/sim/sim.h; only platform/sim/*.cpp include this.
+// Tests use platform/sim/sim.h; besides platform/sim/*.cpp only the
+// simulator's own tests include this, to work a device directly (an
+// interrupt line in tests/sim/interrupt_test.cpp).
 #ifndef KAVIX_PLATFORM_SIM_MACHINE_H
 #define KAVIX_PLATFORM_SIM_MACHINE_H
 
@@ -64,7 +66,7 @@ struct PortDevice {
 };
 void reset_ports();
 
-// --- code and interrupts (code.cpp, pic.cpp) -----------------------------
+// --- code and interrupts (code.cpp, cpu.cpp, pic.cpp) --------------------
 
 bool run_code_at(farptr at, REGPACK &r);  // false: nothing planted there
 void reset_code();
@@ -106,7 +108,7 @@ void reset_serial();
 bool serial_read(uint16_t port, uint8_t *value);
 bool serial_write(uint16_t port, uint8_t value);
 
-// --- DOS (dos.cpp) -----------------------------------------------------------
+// --- DOS (dos_program.cpp) ---------------------------------------------------
 
 void reset_dos();
 
