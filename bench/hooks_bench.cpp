@@ -12,7 +12,6 @@
 
 #include "config/calib.h"
 #include "config/settings.h"
-#include "core/sbintr.h"
 #include "dsp/demod.h"
 #include "dsp/modulate.h"
 #include "dsp/queue.h"
@@ -66,11 +65,7 @@ static void prepare(int16_t sixteen)
     corfactor = 0;
     calibrate();
     prepare_outsignal8();
-    reset_queue();
-    currentloc = 0;
-    locfraction = 0;
-    txphase = 0;
-    txphase1 = 0;
+    reset_session_state();
     rxmode = 1;
     layout();
 }

@@ -39,10 +39,7 @@ void demodulate(void)
 
 void rest_receive_state(void)
 {
-    reset_queue();
-    currentloc = 0;
-    locfraction = 0;
-    locpending = 0;
+    reset_session_state();
     realsamplerate = CARD_RATE10;
     datarate10 = RATE10;
     rxmode = 1;
