@@ -12,16 +12,15 @@
 
 #include "config/calib.h"
 #include "config/settings.h"
-#include "core/queue.h"
-#include "core/sbintr.h"
 #include "dsp/demod.h"
 #include "dsp/modulate.h"
+#include "dsp/queue.h"
 #include "dsp/session.h"
 #include "platform/platform.h"
 #include "sb/buffers.h"
 #include "sb/setup.h"
 
-static const double BLOCK_PERIOD = 1500.0 / 43200.0;
+static const double BLOCK_PERIOD = SESSION_BLOCK / 43200.0;
 
 // Wall time of the benchmark's loop per block, over the block period.
 struct Stopwatch {
@@ -42,15 +41,15 @@ static void layout(void)
 {
     farptr base = far_from_near(mem_8);
     blockptr_8[0] = far_add(base, 80);
-    blockptr_8[1] = far_add(blockptr_8[0], 1500);
+    blockptr_8[1] = far_add(blockptr_8[0], SESSION_BLOCK);
     blockptr_16[0] = far_add(base, 2 * 80);
-    blockptr_16[1] = far_add(blockptr_16[0], 2 * 1500);
+    blockptr_16[1] = far_add(blockptr_16[0], 2 * SESSION_BLOCK);
 }
 
 // A 1900 Hz tone over history, block 0 and block 1, continuous throughout.
 static void fill_tone(bool sixteen)
 {
-    for (int n = -80; n < 3000; n++) {
+    for (int n = -80; n < 2 * SESSION_BLOCK; n++) {
         double s = sin(2 * M_PI * 1900 * n / 43200);
         if (sixteen)
             ((int16_t *)far_to_near(blockptr_16[0]))[n] = (int16_t)(8000 * s);
@@ -66,11 +65,7 @@ static void prepare(int16_t sixteen)
     corfactor = 0;
     calibrate();
     prepare_outsignal8();
-    reset_queue();
-    currentloc = 0;
-    locfraction = 0;
-    txphase = 0;
-    txphase1 = 0;
+    reset_session_state();
     rxmode = 1;
     layout();
 }

@@ -5,7 +5,6 @@
 
 #include "config/calib.h"
 #include "config/settings.h"
-#include "core/startup.h"
 #include "platform/platform.h"
 #include "sb/setup.h"
 
@@ -13,7 +12,7 @@
 // configured channel up again.
 enum { PROBE_DMA8 = 1 };
 
-void printsbstatus(void)
+int16_t printsbstatus(void)
 {
     char hex[33];
 
@@ -38,9 +37,7 @@ void printsbstatus(void)
     if (!init_sb((int16_t)SBPort, SBIRQNumber, PROBE_DMA8, SBHighDMA,
                  samplerate)) {
         pc_printf("Unable to initialize Sound Blaster.\n");
-        // The host's vector already leads here; it must not outlive us.
-        setvect(oldintno, oldintvec);
-        pc_exit(1);
+        return 0;
     }
 
     pc_printf("Sound blaster DSP version is %.2f.\n", (double)sbversion);
@@ -54,4 +51,5 @@ void printsbstatus(void)
         pc_printf("Not using 16-bit input/output.\n");
 
     calibrate();
+    return 1;
 }

@@ -2,9 +2,11 @@
 #ifndef KAVIX_CONFIG_STATUS_H
 #define KAVIX_CONFIG_STATUS_H
 
-// Prints the settings, probes the card and runs the calibration.  Returns
-// only when the card is ready; otherwise prints the failure, sets the host's
-// vector back and ends the program with exit code 1.
-void printsbstatus(void);
+#include <stdint.h>
+
+// Prints the settings, probes the card and, when it answers, runs the
+// calibration.  1 when the card is ready; 0 when it is not, after the
+// failure line, with the calibration not run: the caller cleans up.
+int16_t printsbstatus(void);
 
 #endif

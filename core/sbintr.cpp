@@ -3,12 +3,11 @@
 // output comes back exactly as it went in.
 #include "core/sbintr.h"
 
-#include "core/queue.h"
 #include "core/startup.h"
+#include "dsp/queue.h"
 #include "dsp/session.h"
 
 uint8_t ptsrname[17];
-int16_t rxmode = 0;
 // The text without its terminating zero, which the entry does not have.
 const char kavix_signature[KAVIX_SIGNATURE_BYTES] = {
 #define SIGNATURE_BYTE(k) KAVIX_SIGNATURE[k]

@@ -10,7 +10,6 @@
 #include "platform/platform.h"
 
 extern uint8_t ptsrname[17];  // length-prefixed copy of the name
-extern int16_t rxmode;        // receive mode from function 3
 
 // Signature at offset 2 of the interrupt entry, 11 bytes, no terminator.
 extern const char kavix_signature[KAVIX_SIGNATURE_BYTES];

@@ -163,6 +163,14 @@ static void refuse_unusable_vector(void)
     pc_exit(1);
 }
 
+// The end of a run that set the host's vector and does not stay resident:
+// the vector must not outlive the program it leads into.
+[[noreturn]] static void unhook_and_fail(void)
+{
+    setvect(oldintno, oldintvec);
+    pc_exit(1);
+}
+
 void install(void)
 {
     char hex[33];
@@ -182,7 +190,8 @@ void install(void)
     refuse_unusable_vector();
     oldintvec = getvect(oldintno);
     setvect(oldintno, entry_mainproc());
-    printsbstatus();  // on a card failure it sets the vector back and ends
+    if (!printsbstatus())
+        unhook_and_fail();
     pc_printf("Successfully installed on IRQ %sh.\n",
               pc_utoa(oldintno, hex, 16));
 
@@ -239,6 +248,5 @@ int main(int, char **)
 
     // Only when DOS refused to keep the program resident.
     pc_printf("\n\n Severe error!, %s could not be installed!\n", tsrname);
-    setvect(oldintno, oldintvec);
-    pc_exit(1);  // the exit hook brings the card to rest
+    unhook_and_fail();  // the exit hook brings the card to rest
 }

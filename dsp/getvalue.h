@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "core/sbintr.h"
+#include "dsp/session.h"
 #include "platform/platform.h"
 
 enum { SECOND_TABLE_MODE = -2 };  // rxmode of the second value table

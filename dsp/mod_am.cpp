@@ -5,7 +5,7 @@
 // silence and nothing is taken.
 #include "dsp/modulate.h"
 
-#include "core/queue.h"
+#include "dsp/queue.h"
 #include "dsp/txblock.h"
 #include "dsp/txfill.h"
 #include "platform/platform.h"
@@ -13,25 +13,25 @@
 
 enum { AM_MIN_QUEUED = 300 };
 
-template <typename Sample> static bool modulated(Sample *out, Sample silence)
+// Both widths: the block just played refilled by `fill`, or silence.
+template <typename Sample>
+static void modam(farptr block, Sample silence, void (*fill)(Sample *))
 {
-    if (queue_items() > AM_MIN_QUEUED)
-        return true;
+    Sample *out = (Sample *)far_to_near(block);
+    if (queue_items() > AM_MIN_QUEUED) {
+        fill(out);
+        return;
+    }
     for (int16_t j = 0; j < TX_BLOCK; j++)
         out[j] = silence;
-    return false;
 }
 
 void modam16(void)
 {
-    int16_t *out = (int16_t *)far_to_near(blockptr_16[curblock_16]);
-    if (modulated<int16_t>(out, 0))
-        txfill_am16(out);
+    modam<int16_t>(blockptr_16[curblock_16], 0, txfill_am16);
 }
 
 void modam8(void)
 {
-    uint8_t *out = (uint8_t *)far_to_near(blockptr_8[curblock_8]);
-    if (modulated<uint8_t>(out, 128))
-        txfill_am8(out);
+    modam<uint8_t>(blockptr_8[curblock_8], 128, txfill_am8);
 }

@@ -5,7 +5,7 @@
 #include "dsp/modulate.h"
 
 #include "config/calib.h"
-#include "core/queue.h"
+#include "dsp/queue.h"
 #include "dsp/txblock.h"
 #include "dsp/txfill.h"
 #include "platform/platform.h"

@@ -4,7 +4,7 @@
 #include "dsp/demod.h"
 
 #include "config/calib.h"
-#include "core/queue.h"
+#include "dsp/queue.h"
 #include "dsp/rxblock.h"
 #include "dsp/session.h"
 

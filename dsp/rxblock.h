@@ -6,8 +6,8 @@
 #include <stdint.h>
 
 #include "config/calib.h"
-#include "core/queue.h"
 #include "dsp/demod.h"
+#include "dsp/queue.h"
 #include "dsp/session.h"
 #include "platform/platform.h"
 

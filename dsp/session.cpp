@@ -5,15 +5,16 @@
 
 #include "config/calib.h"
 #include "config/settings.h"
-#include "core/queue.h"
-#include "core/sbintr.h"
 #include "dsp/demod.h"
 #include "dsp/modulate.h"
+#include "dsp/queue.h"
+#include "dsp/rxblock.h"
 #include "platform/platform.h"
 #include "sb/buffers.h"
 #include "sb/setup.h"
 
 int32_t datarate10 = 0;
+int16_t rxmode = 0;
 int32_t txphase = 0;
 int32_t txphase1 = 0;
 
@@ -141,4 +142,20 @@ void closesb(void)
     stop_sound();
     shutdown_sb();
     keying(false);
+}
+
+void reset_session_state(void)
+{
+    reset_queue();
+    currentloc = 0;
+    locfraction = 0;
+    locpending = 0;
+    currentvalue = 0;
+    txphase = 0;
+    txphase1 = 0;
+    datarate10 = 0;
+    rxmode = 0;
+    rxmode_waiting = 0;
+    curblock_8 = 0;
+    curblock_16 = 0;
 }

@@ -10,8 +10,8 @@
 #include "dsp/txfill.h"
 
 #include "config/calib.h"
-#include "core/queue.h"
 #include "dsp/modulate.h"
+#include "dsp/queue.h"
 #include "dsp/session.h"
 #include "dsp/txblock.h"
 #include "platform/platform.h"

@@ -2,13 +2,13 @@
 // Only checks: no code.
 #include "platform/dos/kernels.h"
 
-#include "core/queue.h"
 #include "dsp/amvalue.h"
 #include "dsp/demod.h"
 #include "dsp/fm8scan.h"
 #include "dsp/getvalue.h"
 #include "dsp/qfmpasses.h"
 #include "dsp/qfmvalues.h"
+#include "dsp/queue.h"
 #include "dsp/rxblock.h"
 #include "dsp/txblock.h"
 

@@ -10,8 +10,8 @@
 #define K_PHASE_PER_ENTRY 10000     // PHASE_PER_ENTRY, dsp/txblock.h
 #define K_PHASE_TURN 3600000        // PHASE_TURN, dsp/txblock.h
 #define K_FIXED_PACE 48000          // FIXED_PACE, dsp/txblock.h
-#define K_QUEUE_SLOTS 600           // QUEUE_SLOTS, core/queue.h
-#define K_QUEUE_EMPTY_VALUE 63      // QUEUE_EMPTY_VALUE, core/queue.h
+#define K_QUEUE_SLOTS 600           // QUEUE_SLOTS, dsp/queue.h
+#define K_QUEUE_EMPTY_VALUE 63      // QUEUE_EMPTY_VALUE, dsp/queue.h
 #define K_AM_WINDOW 18              // AM_WINDOW, dsp/amvalue.h
 #define K_FM_SCAN 50                // FM_SCAN, dsp/fm8scan.h
 #define K_ZERO_LINE 128             // ZERO_LINE, dsp/fm8scan.h

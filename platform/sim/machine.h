@@ -1,5 +1,7 @@
 // Inside the simulated PC: what its device models share with one another.
-// Tests use platform/sim/sim.h; only platform/sim/*.cpp include this.
+// Tests use platform/sim/sim.h; besides platform/sim/*.cpp only the
+// simulator's own tests include this, to work a device directly (an
+// interrupt line in tests/sim/interrupt_test.cpp).
 #ifndef KAVIX_PLATFORM_SIM_MACHINE_H
 #define KAVIX_PLATFORM_SIM_MACHINE_H
 
@@ -26,10 +28,9 @@ enum : uint16_t {
     ENTRY_GET_PIXEL_OFS = 0x0140,
     ENTRY_PUT_PIXEL_OFS = 0x0160,
     ENTRY_INTHANDLER_OFS = 0x0180,
-    PTSRNAME_OFS = 0x3000,
-    TSRNAME_OFS = 0x3020,
-    INSTALLEDTSRNAME_OFS = 0x3040,
-    STORAGE_OFS = 0x4000,
+    // The driver's objects with far addresses (core/farobjects.h) from here
+    // on, the transfer storage first (memory.cpp).
+    FAR_OBJECTS_OFS = 0x4000,
 };
 
 // Where the harmless IRET that every vector leads to at power on lives.
@@ -65,7 +66,7 @@ struct PortDevice {
 };
 void reset_ports();
 
-// --- code and interrupts (code.cpp, pic.cpp) -----------------------------
+// --- code and interrupts (code.cpp, cpu.cpp, pic.cpp) --------------------
 
 bool run_code_at(farptr at, REGPACK &r);  // false: nothing planted there
 void reset_code();
@@ -107,7 +108,7 @@ void reset_serial();
 bool serial_read(uint16_t port, uint8_t *value);
 bool serial_write(uint16_t port, uint8_t value);
 
-// --- DOS (dos.cpp) -----------------------------------------------------------
+// --- DOS (dos_program.cpp) ---------------------------------------------------
 
 void reset_dos();
 

@@ -2,23 +2,22 @@
 // objects that get far addresses.  Those are C++ globals in host memory; they
 // are mapped at linear addresses inside the driver's segment, as they lie on
 // DOS, and every access to those addresses (far pointers, DMA, peek/poke)
-// reaches the host object.
+// reaches the host object.  Which objects they are is the driver's one list,
+// core/farobjects.h.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/sbintr.h"
-#include "core/startup.h"
+#include "core/farobjects.h"
 
 #include "platform/sim/machine.h"
-#include "sb/buffers.h"
 
 // Weak references: a test program that never links the module defining one
 // of these objects sees a null address and the mapping is simply absent.
-extern uint8_t mem_8[STORAGE_BYTES] __attribute__((weak));
-extern uint8_t ptsrname[17] __attribute__((weak));
-extern char tsrname[16] __attribute__((weak));
-extern char installedtsrname[16] __attribute__((weak));
+#define WEAK_REFERENCE(object)                                                 \
+    extern decltype(object) object __attribute__((weak));
+KAVIX_FAR_OBJECTS(WEAK_REFERENCE)
+#undef WEAK_REFERENCE
 
 namespace sim {
 namespace machine {
@@ -27,21 +26,41 @@ namespace {
 uint8_t ram[MEMORY_BYTES];
 
 struct Mapping {
+    const char *name;
     uint8_t *host;
     uint32_t size;
     uint32_t linear;
 };
 
-enum { MAP_STORAGE, MAP_PTSRNAME, MAP_TSRNAME, MAP_INSTALLED, MAP_COUNT };
+Mapping maps[] = {
+#define MAPPING(object) {#object, (uint8_t *)object, sizeof object, 0},
+    KAVIX_FAR_OBJECTS(MAPPING)
+#undef MAPPING
+};
+
+enum {
+    MAP_COUNT = sizeof maps / sizeof maps[0],
+    MAP_STORAGE = 0  // the list names the transfer storage first
+};
 
 const uint32_t driver_base = (uint32_t)DRIVER_PSP << 4;
 
-Mapping maps[MAP_COUNT] = {
-    {(uint8_t *)mem_8, STORAGE_BYTES, driver_base + STORAGE_OFS},
-    {(uint8_t *)ptsrname, 17, driver_base + PTSRNAME_OFS},
-    {(uint8_t *)tsrname, 16, driver_base + TSRNAME_OFS},
-    {(uint8_t *)installedtsrname, 16, driver_base + INSTALLEDTSRNAME_OFS},
-};
+// The objects lie one after another from FAR_OBJECTS_OFS of the driver's
+// segment on, each on a 32-byte boundary; laid out on first use, so that
+// place_storage can move the storage for good.
+Mapping *mappings()
+{
+    static bool laid_out = false;
+    if (!laid_out) {
+        uint32_t at = driver_base + FAR_OBJECTS_OFS;
+        for (Mapping &m : maps) {
+            m.linear = at;
+            at = (at + m.size + 31) & ~(uint32_t)31;
+        }
+        laid_out = true;
+    }
+    return maps;
+}
 
 uint32_t wrap(uint32_t linear)
 {
@@ -51,8 +70,9 @@ uint32_t wrap(uint32_t linear)
 uint8_t *locate(uint32_t linear)
 {
     linear = wrap(linear);
+    const Mapping *map = mappings();
     for (int k = 0; k < MAP_COUNT; k++) {
-        const Mapping &m = maps[k];
+        const Mapping &m = map[k];
         if (m.host && linear >= m.linear && linear < m.linear + m.size)
             return m.host + (linear - m.linear);
     }
@@ -126,7 +146,7 @@ uint16_t driver_psp()
 
 void place_storage(uint32_t linear)
 {
-    machine::maps[machine::MAP_STORAGE].linear = machine::wrap(linear);
+    machine::mappings()[machine::MAP_STORAGE].linear = machine::wrap(linear);
 }
 
 }  // namespace sim
@@ -136,8 +156,9 @@ using namespace sim::machine;
 farptr far_from_near(const void *p)
 {
     const uint8_t *b = (const uint8_t *)p;
+    const Mapping *map = mappings();
     for (int k = 0; k < MAP_COUNT; k++) {
-        const Mapping &m = maps[k];
+        const Mapping &m = map[k];
         if (!m.host || b < m.host || b > m.host + m.size)
             continue;
         uint32_t linear = m.linear + (uint32_t)(b - m.host);
@@ -147,9 +168,11 @@ farptr far_from_near(const void *p)
     }
     fprintf(stderr,
             "simulated PC: far_from_near(%p) names no object of the driver "
-            "that has a far address (mem_8, ptsrname, tsrname, "
-            "installedtsrname)\n",
+            "that has a far address (",
             p);
+    for (int k = 0; k < MAP_COUNT; k++)
+        fprintf(stderr, "%s%s", k ? ", " : "", map[k].name);
+    fprintf(stderr, ")\n");
     abort();
 }
 

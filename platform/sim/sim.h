@@ -63,9 +63,9 @@ void set_faults(const Faults &f);  // from now on; power_on clears them
 // --- memory ----------------------------------------------------------------
 
 // The 1 MB array itself.  The driver's objects that have far addresses
-// (mem_8, ptsrname, tsrname, installedtsrname) are host globals mapped at
-// linear addresses in the driver's segment: peek/poke, far pointers and the
-// DMA reach them there, a raw index into memory() does not.
+// (those core/farobjects.h lists) are host globals mapped at linear addresses
+// in the driver's segment: peek/poke, far pointers and the DMA reach them
+// there, a raw index into memory() does not.
 uint8_t *memory();  // 1 MB, linear addresses
 uint8_t peekb(uint32_t linear);
 void pokeb(uint32_t linear, uint8_t v);

@@ -5,10 +5,10 @@
 #include <string.h>
 
 #include "core/pstring.h"
-#include "core/queue.h"
 #include "core/sbintr.h"
 #include "core/startup.h"
 #include "dsp/demod.h"
+#include "dsp/queue.h"
 #include "platform/sim/sim.h"
 #include "sb/buffers.h"
 #include "sb/setup.h"

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "config/calib.h"
-#include "core/queue.h"
 #include "core/sbintr.h"
 #include "dsp/demod.h"
+#include "dsp/queue.h"
 #include "dsp/rxblock.h"
 #include "dsp/session.h"
 #include "tests/sb/sbtest.h"
@@ -39,10 +39,7 @@ void demodulate(void)
 
 void rest_receive_state(void)
 {
-    reset_queue();
-    currentloc = 0;
-    locfraction = 0;
-    locpending = 0;
+    reset_session_state();
     realsamplerate = CARD_RATE10;
     datarate10 = RATE10;
     rxmode = 1;

@@ -11,10 +11,10 @@
 
 #include "config/calib.h"
 #include "config/settings.h"
-#include "core/queue.h"
 #include "core/sbintr.h"
 #include "dsp/demod.h"
 #include "dsp/modulate.h"
+#include "dsp/queue.h"
 #include "dsp/rxblock.h"
 #include "dsp/session.h"
 #include "sb/buffers.h"
@@ -34,17 +34,7 @@ protected:
         corfactor = correction;
         calibrate();
         prepare_outsignal8();
-        reset_queue();
-        currentloc = 0;
-        locfraction = 0;
-        locpending = 0;
-        currentvalue = 0;
-        txphase = 0;
-        txphase1 = 0;
-        datarate10 = 0;
-        rxmode = 0;
-        curblock_8 = 0;
-        curblock_16 = 0;
+        reset_session_state();
         sig::layout8();
         sig::layout16();
     }

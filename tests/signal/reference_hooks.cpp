@@ -6,9 +6,9 @@
 #include "tests/signal/reference_hooks.h"
 
 #include "config/calib.h"
-#include "core/queue.h"
 #include "core/sbintr.h"
 #include "dsp/demod.h"
+#include "dsp/queue.h"
 #include "dsp/rxblock.h"
 #include "dsp/session.h"
 #include "platform/platform.h"

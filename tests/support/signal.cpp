@@ -2,7 +2,7 @@
 
 #include <math.h>
 
-#include "core/queue.h"
+#include "dsp/queue.h"
 #include "platform/platform.h"
 #include "sb/buffers.h"
 

@@ -2,11 +2,11 @@
 // consumer reads the slot before it moves `tail`.  Each index is read once
 // per operation and written in one 16-bit store, so the host's side and the
 // card's interrupt can use the queue at the same time without a lock.
-#include "core/queue.h"
+#include "dsp/queue.h"
 
-uint8_t aqueue[QUEUE_SLOTS];
 volatile int16_t head = 0;
 volatile int16_t tail = 0;
+uint8_t aqueue[QUEUE_SLOTS];
 
 static int16_t successor(int16_t i)
 {
