@@ -8,6 +8,7 @@
 #include "core/pstring.h"
 #include "core/sbintr.h"
 #include "platform/platform.h"
+#include "sb/sbregs.h"
 
 char tsrname[16] = "KAVIX";
 uint8_t oldintno = 0xFA;
@@ -105,11 +106,21 @@ void uninstall(void)
 // BIOS services or a hardware line away from their owner.
 enum VectorOwner { NOBODY, PROCESSOR, IRQ_LINE, BIOS, DOS };
 
+// The hardware line a vector serves, or -1.
+static int line_of_vector(uint8_t v)
+{
+    if (v >= PIC1_VECTORS && v < PIC1_VECTORS + PIC_LINES)
+        return v - PIC1_VECTORS;
+    if (v >= PIC2_VECTORS && v < PIC2_VECTORS + PIC_LINES)
+        return v - PIC2_VECTORS + PIC_LINES;
+    return -1;
+}
+
 static VectorOwner reserved_owner(uint8_t v)
 {
     if (v <= 0x07)
         return PROCESSOR;
-    if ((v >= 0x08 && v <= 0x0F) || (v >= 0x70 && v <= 0x77))
+    if (line_of_vector(v) >= 0)
         return IRQ_LINE;
     if ((v >= 0x10 && v <= 0x1F) || (v >= 0x40 && v <= 0x5F))
         return BIOS;
@@ -152,9 +163,10 @@ static void refuse_unusable_vector(void)
         pc_printf("it belongs to DOS.\n");
         break;
     case IRQ_LINE: {
-        int line = v <= 0x0F ? v - 0x08 : v - 0x70 + 8;
-        // A card set to line 2 raises line 9 on an AT.
-        int card = SBIRQNumber == 2 ? 9 : SBIRQNumber;
+        int line = line_of_vector(v);
+        int card = SBIRQNumber;
+        if (card == PIC_CASCADE_LINE)
+            card = PIC_REDIRECTED_LINE;
         pc_printf("it belongs to IRQ %d%s.\n", line,
                   line == card ? ", the Sound Blaster's" : "");
         break;

@@ -9,10 +9,9 @@
 
 #include "config/settings.h"
 #include "config/status.h"
-#include "core/queue.h"
-#include "core/sbintr.h"
 #include "dsp/demod.h"
 #include "dsp/modulate.h"
+#include "dsp/queue.h"
 #include "dsp/session.h"
 #include "fuzz/harness.h"
 #include "sb/buffers.h"

@@ -132,7 +132,7 @@ enum {
 };
 
 // Where the BIOS puts the lines: 0-7 on vectors 08h-0Fh, 8-15 on 70h-77h.
-enum { PIC1_VECTORS = 0x08, PIC2_VECTORS = 0x70 };
+enum { PIC1_VECTORS = 0x08, PIC2_VECTORS = 0x70, PIC_LINES = 8 };
 
 // The second controller is wired to line 2 of the first; on an AT a card set
 // to line 2 raises line 9 instead.
