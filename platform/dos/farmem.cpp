@@ -65,17 +65,6 @@ void far_pokew(farptr p, uint16_t value)
                  : "memory");
 }
 
-int far_memcmp(farptr a, farptr b, uint16_t n)
-{
-    for (uint16_t k = 0; k < n; k++) {
-        uint8_t x = far_peekb(far_add(a, k));
-        uint8_t y = far_peekb(far_add(b, k));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return 0;
-}
-
 // Forward byte copy (the regions the driver copies do not overlap).
 void far_memcpy(farptr dst, farptr src, uint16_t n)
 {

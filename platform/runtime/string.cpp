@@ -84,3 +84,15 @@ int pc_toupper(int c)
 {
     return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
 }
+
+// Byte by byte through the platform's far access, the same on both.
+int far_memcmp(farptr a, farptr b, uint16_t n)
+{
+    for (uint16_t k = 0; k < n; k++) {
+        uint8_t x = far_peekb(far_add(a, k));
+        uint8_t y = far_peekb(far_add(b, k));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
