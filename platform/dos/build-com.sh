@@ -20,10 +20,13 @@ for f in "$@"; do
   o="$work/$(echo "$f" | tr / _).o"
   case "$f" in
     *.S) gcc -m16 -I"$src" -c "$src/$f" -o "$o" & ;;
-    # The signal code runs in the card's interrupt, which saves no x87
-    # state: no x87 code there.  Floating point would become calls of
-    # helpers that this build does not have, so the link fails.
-    dsp/*) g++ $CXXFLAGS -mgeneral-regs-only -c "$src/$f" -o "$o" & ;;
+    # The signal code and the card's interrupt service run in the card's
+    # interrupt, which saves no x87 state: no x87 code there.  Floating
+    # point would become calls of helpers that this build does not have, so
+    # the link fails.  sb/setup.cpp alone forms a float (the DSP version, at
+    # a session start, a host call), and keeps the x87.
+    sb/setup.cpp) g++ $CXXFLAGS -c "$src/$f" -o "$o" & ;;
+    dsp/* | sb/*) g++ $CXXFLAGS -mgeneral-regs-only -c "$src/$f" -o "$o" & ;;
     *) g++ $CXXFLAGS -c "$src/$f" -o "$o" & ;;
   esac
   pids="$pids $!"
