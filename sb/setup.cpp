@@ -93,14 +93,14 @@ static bool usable_dma16(int16_t ch)
 
 static void set_irq_registers(int16_t irq)
 {
-    if (irq < 8) {
+    if (irq < PIC_LINES) {
         irq_intvector = (uint16_t)(PIC1_VECTORS + irq);
         pic_maskport = PIC1_MASK;
     } else {
-        irq_intvector = (uint16_t)(PIC2_VECTORS + (irq - 8));
+        irq_intvector = (uint16_t)(PIC2_VECTORS + (irq - PIC_LINES));
         pic_maskport = PIC2_MASK;
     }
-    irq_stopmask = (uint16_t)(1u << (irq % 8));
+    irq_stopmask = (uint16_t)(1u << (irq % PIC_LINES));
     irq_startmask = (uint16_t)~irq_stopmask;
 }
 

@@ -52,22 +52,26 @@ static void program_dma16(uint16_t mode)
     program_dma(dma16_channel, mode, buffer16_ofs, buffer16_page);
 }
 
-// The card interrupts after every block: it counts blocklength - 1.
-static void write_block_command(uint8_t command, uint8_t mode)
+// The card interrupts after every block: it counts blocklength - 1, low
+// byte first, behind the command that sets up the transfer.
+static void write_block_count(void)
 {
     uint16_t n = (uint16_t)(blocklength - 1);
-    write_dsp(command);
-    write_dsp(mode);
     write_dsp((uint8_t)n);
     write_dsp((uint8_t)(n >> 8));
 }
 
+static void write_block_command(uint8_t command, uint8_t mode)
+{
+    write_dsp(command);
+    write_dsp(mode);
+    write_block_count();
+}
+
 static void write_block_size(void)
 {
-    uint16_t n = (uint16_t)(blocklength - 1);
     write_dsp(DSP_CMD_BLOCK_SIZE);
-    write_dsp((uint8_t)n);
-    write_dsp((uint8_t)(n >> 8));
+    write_block_count();
 }
 
 void start_output8(void)
