@@ -8,11 +8,11 @@
 #include <sanitizer/asan_interface.h>
 
 #include "config/settings.h"
-#include "config/status.h"
-#include "dsp/demod.h"
-#include "dsp/modulate.h"
-#include "dsp/queue.h"
-#include "dsp/session.h"
+#include "startup/status.h"
+#include "signal/demod.h"
+#include "signal/modulate.h"
+#include "signal/queue.h"
+#include "session/session.h"
 #include "fuzz/harness.h"
 #include "sb/buffers.h"
 #include "sb/setup.h"

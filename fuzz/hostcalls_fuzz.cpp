@@ -7,7 +7,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <string.h>
 
-#include "core/startup.h"
+#include "startup/startup.h"
 #include "fuzz/harness.h"
 #include "sb/dsp.h"
 #include "sb/setup.h"

@@ -6,7 +6,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "config/settings.h"
-#include "core/startup.h"
+#include "host/hostcalls.h"
+#include "startup/startup.h"
 #include "fuzz/harness.h"
 #include "sb/setup.h"
 

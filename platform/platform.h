@@ -4,8 +4,8 @@
 // implementations: platform/dos (real mode, the product) and platform/sim
 // (a simulated PC for the Linux build).  platform/runtime holds the parts
 // that are plain C++ and serve both (formatting, number conversion, strings).
-#ifndef KAVIX_PLATFORM_H
-#define KAVIX_PLATFORM_H
+#ifndef KAVIX_PLATFORM_PLATFORM_H
+#define KAVIX_PLATFORM_PLATFORM_H
 
 #include <stddef.h>
 #include <stdint.h>

@@ -10,7 +10,7 @@ mkdir -p "$out"
 FLAGS="-m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
  -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib -std=c++17
  -Wall -Wextra -I$src"
-files=$(cd "$src" && ls core/*.cpp config/*.cpp sb/*.cpp dsp/*.cpp platform/runtime/*.cpp 2>/dev/null || true)
+files=$(cd "$src" && ls startup/*.cpp host/*.cpp session/*.cpp signal/*.cpp config/*.cpp sb/*.cpp platform/runtime/*.cpp 2>/dev/null || true)
 [ -n "$files" ] || { echo "no shared sources found"; exit 1; }
 status=0
 objs=""

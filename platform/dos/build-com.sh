@@ -26,7 +26,7 @@ for f in "$@"; do
     # the link fails.  sb/setup.cpp alone forms a float (the DSP version, at
     # a session start, a host call), and keeps the x87.
     sb/setup.cpp) g++ $CXXFLAGS -c "$src/$f" -o "$o" & ;;
-    dsp/* | sb/*) g++ $CXXFLAGS -mgeneral-regs-only -c "$src/$f" -o "$o" & ;;
+    signal/* | sb/*) g++ $CXXFLAGS -mgeneral-regs-only -c "$src/$f" -o "$o" & ;;
     *) g++ $CXXFLAGS -c "$src/$f" -o "$o" & ;;
   esac
   pids="$pids $!"

@@ -15,16 +15,17 @@ set(DOS_PLATFORM
   platform/runtime/strtol.cpp)
 # The driver's own code as CMake globbed it for the Linux build.
 file(GLOB DOS_DRIVER_SOURCES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
-  core/*.cpp config/*.cpp sb/*.cpp dsp/*.cpp)
+  ${KAVIX_DRIVER_GLOBS})
 # The hottest loops are assembly in the DOS build (the same arithmetic; the
 # bit-exactness test of the DOS image holds them to the C++).
-list(REMOVE_ITEM DOS_DRIVER_SOURCES dsp/txfill.cpp dsp/amvalue.cpp dsp/fm8scan.cpp
-  dsp/qfmvalues.cpp dsp/qfmpasses.cpp dsp/getvalue.cpp)
-list(APPEND DOS_DRIVER_SOURCES platform/dos/txfill.S platform/dos/amvalue.S
-  platform/dos/fm8scan.S platform/dos/qfmvalues.S platform/dos/qfmpasses.S
-  platform/dos/getvalue.S platform/dos/kernels.cpp)
+list(REMOVE_ITEM DOS_DRIVER_SOURCES signal/txfill.cpp signal/amvalue.cpp
+  signal/fm8scan.cpp signal/qfmvalues.cpp signal/qfmpasses.cpp signal/getvalue.cpp)
+list(APPEND DOS_DRIVER_SOURCES signal/i386/txfill.S signal/i386/amvalue.S
+  signal/i386/fm8scan.S signal/i386/qfmvalues.S signal/i386/qfmpasses.S
+  signal/i386/getvalue.S signal/i386/kernels.cpp)
 file(GLOB DOS_HEADERS CONFIGURE_DEPENDS
-  core/*.h config/*.h sb/*.h dsp/*.h platform/*.h platform/dos/*.h)
+  startup/*.h host/*.h session/*.h signal/*.h signal/i386/*.h config/*.h sb/*.h
+  platform/*.h platform/dos/*.h)
 # HOST.COM draws the demo's test picture with the Linux command's definitions.
 list(APPEND DOS_HEADERS ${CMAKE_SOURCE_DIR}/cli/marker_format.h
   ${CMAKE_SOURCE_DIR}/cli/test_picture.h)

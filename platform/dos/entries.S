@@ -14,7 +14,7 @@
 // sb/buffers.h): mainproc, GET_PIXEL, PUT_PIXEL and inthandler.
     .code16
 
-#include "core/signature.h"
+#include "host/protocol.h"
 #include "platform/dos/regpack.h"
 
 #define IRQ_STACK_BYTES 192  // the deepest use measured (140) and a third more (README.md)

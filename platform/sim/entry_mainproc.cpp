@@ -1,6 +1,6 @@
 // The host's software-interrupt entry: the short jump and the signature by
 // which a resident copy is found, then the dispatcher.
-#include "core/sbintr.h"
+#include "host/hostcalls.h"
 #include "platform/sim/machine.h"
 
 farptr entry_mainproc(void)

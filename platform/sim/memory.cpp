@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/farobjects.h"
+#include "startup/farobjects.h"
 
 #include "platform/sim/machine.h"
 

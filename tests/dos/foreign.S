@@ -2,7 +2,7 @@
 // jump and signature as the driver's, whose function 0 hands out another
 // name.  Every other function returns at once.  plain_entry is the handler
 // of a program that knows nothing of the signature.
-#include "core/signature.h"
+#include "host/protocol.h"
     .code16
     .section .text.foreign_entry,"ax",@progbits
     .globl foreign_entry

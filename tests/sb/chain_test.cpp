@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "config/calib.h"
-#include "core/sbintr.h"
-#include "dsp/demod.h"
-#include "dsp/queue.h"
-#include "dsp/rxblock.h"
-#include "dsp/session.h"
+#include "host/hostcalls.h"
+#include "signal/demod.h"
+#include "signal/queue.h"
+#include "signal/rxblock.h"
+#include "session/session.h"
 #include "tests/sb/sbtest.h"
 #include "tests/support/signal.h"
 

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "dsp/demod.h"
+#include "signal/demod.h"
 
 namespace ref {
 

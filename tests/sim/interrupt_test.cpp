@@ -2,7 +2,7 @@
 // interrupt is delivered and what a handler sees.
 #include <gtest/gtest.h>
 
-#include "core/sbintr.h"
+#include "host/hostcalls.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/sim.h"
 

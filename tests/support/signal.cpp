@@ -2,7 +2,7 @@
 
 #include <math.h>
 
-#include "dsp/queue.h"
+#include "signal/queue.h"
 #include "platform/platform.h"
 #include "sb/buffers.h"
 

@@ -1,0 +1,144 @@
+// The host's software interrupt and the two far entries.  Each works on the
+// host's registers as a register pack: what a function does not name as its
+// output comes back exactly as it went in.
+#include "host/hostcalls.h"
+
+#include "signal/queue.h"
+#include "session/session.h"
+
+uint8_t ptsrname[17];
+uint8_t oldintno = 0xFA;
+farptr oldintvec;
+// The text without its terminating zero, which the entry does not have.
+const char kavix_signature[KAVIX_SIGNATURE_BYTES] = {
+#define SIGNATURE_BYTE(k) KAVIX_SIGNATURE[k]
+    SIGNATURE_BYTE(0), SIGNATURE_BYTE(1), SIGNATURE_BYTE(2), SIGNATURE_BYTE(3),
+    SIGNATURE_BYTE(4), SIGNATURE_BYTE(5), SIGNATURE_BYTE(6), SIGNATURE_BYTE(7),
+    SIGNATURE_BYTE(8), SIGNATURE_BYTE(9), SIGNATURE_BYTE(10)};
+#undef SIGNATURE_BYTE
+static_assert(sizeof(KAVIX_SIGNATURE) == KAVIX_SIGNATURE_BYTES + 1,
+              "signature length");
+
+enum {
+    FN_INITFUNC = 0x00,
+    FN_INITFORRX = 0x01,
+    FN_INITFORTX = 0x02,
+    FN_INITDEV = 0x03,
+    FN_SETTOIDLE = 0x04,
+    FN_SETSWITCH = 0x05,
+    FN_EXITFUNC = 0x09,
+    FN_REMOVETSR = 0xFF,
+    PSP_ENVIRONMENT = 0x2C  // word in the PSP: the environment's segment
+};
+
+static void INITFUNC(REGPACK *r)
+{
+    farptr name = far_from_near(ptsrname);
+    r->r_ax = 0x0803;  // AH = 8, AL = 3
+    r->r_es = name.seg;
+    r->r_bx = name.seg;
+    r->r_di = name.off;
+}
+
+static void INITFORRX(REGPACK *r)
+{
+    uint16_t rate = initsbforrx(r->r_bx);
+    r->r_ax = rate;
+    r->r_bx = rate;
+    farptr entry = entry_get_pixel();
+    r->r_es = entry.seg;
+    r->r_di = entry.off;
+}
+
+static void INITFORTX(REGPACK *r)
+{
+    uint16_t rate = initsbfortx(r->r_bx);
+    r->r_bx = rate;
+    r->r_ax = (uint16_t)(rate & 0xFF00);  // AL = 0, AH = high byte
+    farptr entry = entry_put_pixel();
+    r->r_es = entry.seg;
+    r->r_di = entry.off;
+}
+
+static void INITDEV(REGPACK *r)
+{
+    rxmode = (int16_t)r->r_cx;
+    setrxmode();
+}
+
+static void SETTOIDLE(REGPACK *r)
+{
+    r->r_bx = data_segment();  // the data segment is loaded through BX
+    closesb();
+}
+
+void REMOVETSR(REGPACK *)
+{
+    // The card comes to rest before anything is freed: no transfer,
+    // interrupt or keyed transmitter outlives the driver.
+    closesb();
+    // A program that hooked the host's interrupt after us still leads into
+    // this code; freeing it would leave that chain pointing at free memory,
+    // and restoring our saved vector would cut the other program out.  Then
+    // the driver stays resident, idle, and the vector is left alone.
+    if (!far_equal(getvect(oldintno), entry_mainproc()))
+        return;
+    uint16_t psp = psp_segment();
+    freemem(far_peekw(make_far(psp, PSP_ENVIRONMENT)));
+    freemem(psp);
+    setvect(oldintno, oldintvec);
+}
+
+void mainproc(REGPACK *r)
+{
+    switch ((uint8_t)(r->r_ax >> 8)) {
+    case FN_INITFUNC:
+        INITFUNC(r);
+        break;
+    case FN_INITFORRX:
+        INITFORRX(r);
+        break;
+    case FN_INITFORTX:
+        INITFORTX(r);
+        break;
+    case FN_INITDEV:
+        INITDEV(r);
+        break;
+    case FN_SETTOIDLE:
+        SETTOIDLE(r);
+        break;
+    case FN_SETSWITCH:
+    case FN_EXITFUNC:
+        break;
+    case FN_REMOVETSR:
+        REMOVETSR(r);
+        break;
+    default:
+        break;  // unknown: every register comes back unchanged
+    }
+}
+
+void GET_PIXEL(REGPACK *r)
+{
+    uint16_t ax;
+    int16_t empty = queue_empty();
+    if (empty)
+        ax = (uint16_t)(uint8_t)empty;  // AH = 0, AL = 1
+    else
+        ax = (uint16_t)(0x0100 | dequeueb());
+    r->r_ax = ax;
+}
+
+void PUT_PIXEL(REGPACK *r)
+{
+    uint16_t value = (uint8_t)r->r_ax;
+    int16_t full = queue_full();
+    if (full) {
+        r->r_ax = (uint16_t)(uint8_t)full;  // AH = 0, AL = 1: dropped
+        return;
+    }
+    // Only the card's interrupt runs between the test and the enqueue, and
+    // while transmitting it only takes values out: there is room.
+    enqueueb(value);
+    r->r_ax = (uint16_t)(0x0100 | value);
+}

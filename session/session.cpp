@@ -1,0 +1,156 @@
+// Session control for the host's functions: start receiving, start
+// transmitting, choose the receive demodulator, go idle.  Every start sets
+// the card up anew and empties the queue.
+#include "session/session.h"
+
+#include "config/calib.h"
+#include "config/settings.h"
+#include "signal/demod.h"
+#include "signal/modulate.h"
+#include "signal/queue.h"
+#include "signal/rxblock.h"
+#include "platform/platform.h"
+#include "sb/buffers.h"
+#include "sb/setup.h"
+
+enum {
+    RX_HISTORY = 80,
+    TX_HISTORY = 20,
+    // Receive rates above this are not refused; they run at 400 values per
+    // second and the host is told 19999.
+    RX_RATE_LIMIT = 5000,
+    RX_CAPPED_RATE10 = 4000,
+    RX_CAPPED_RESULT = 19999,
+    // The lowest rate a session runs at, in tenths: 2 values per second.
+    // A rate of 0 would give the pacing nothing to step by, and at 1 value
+    // per second one step (over 43000 samples) no longer fits the 16-bit
+    // read position; both are raised to this, and the host is told so.
+    MIN_RATE10 = 20,
+    KEYING_REGISTER = 4,  // modem control register of a serial port
+    KEYING_BIT = 0x02     // its RTS line
+};
+
+// The host's rate in tenths, taken to 16 bits as the host's arithmetic did.
+static int32_t rate_tenths(uint16_t rate)
+{
+    return (int32_t)(uint16_t)(rate * 10u);
+}
+
+static int32_t at_least_minimum(int32_t rate10)
+{
+    return rate10 < MIN_RATE10 ? (int32_t)MIN_RATE10 : rate10;
+}
+
+static void keying(bool on)
+{
+    if (KeyingPort == 0)
+        return;  // no keying line: the port is never touched
+    uint16_t port = (uint16_t)(KeyingPort + KEYING_REGISTER);
+    uint8_t v = inportb(port);
+    outportb(port, on ? (uint8_t)(v | KEYING_BIT) : (uint8_t)(v & ~KEYING_BIT));
+}
+
+// 1 when a function 3 came during transmission and its demodulator is
+// still to be installed.
+static int16_t rxmode_waiting = 0;
+
+// The card set up for a new session.  One that no longer answers gets no
+// buffers placed under whatever transfer and hook ran before: it is brought
+// to rest as function 4 does, the transmitter unkeyed.
+static bool card_ready(void)
+{
+    if (init_sb((int16_t)SBPort, SBIRQNumber, SBDMA, SBHighDMA, samplerate))
+        return true;
+    closesb();
+    return false;
+}
+
+uint16_t initsbforrx(uint16_t rate)
+{
+    bool ready = card_ready();
+    set_blocklength(SESSION_BLOCK);
+    reset_queue();
+    if (ready) {
+        get_buffers(RX_HISTORY, RX_HISTORY);
+        if (use16bit)
+            start_input16();
+        else
+            start_input8();
+        if (rxmode_waiting)
+            setrxmode();
+    }
+    // The demodulator is the one function 3 chose, before or after this.
+    datarate10 = rate_tenths(rate);
+    if (rate > RX_RATE_LIMIT) {
+        datarate10 = RX_CAPPED_RATE10;
+        return RX_CAPPED_RESULT;
+    }
+    datarate10 = at_least_minimum(datarate10);
+    return (uint16_t)(datarate10 / 10);
+}
+
+uint16_t initsbfortx(uint16_t rate)
+{
+    // Cleared before the transfer starts: the first block sees them at 0.
+    txphase = 0;
+    txphase1 = 0;
+    prepare_outsignal8();
+    bool ready = card_ready();
+    set_blocklength(SESSION_BLOCK);
+    if (ready)
+        get_buffers(TX_HISTORY, TX_HISTORY);
+    reset_queue();
+    // First read by the hook one block from now.
+    datarate10 = at_least_minimum(rate_tenths(rate));
+    if (!ready)
+        return (uint16_t)(datarate10 / 10);
+    if (use16bit) {
+        install_handler_16(txmodefm ? modfm16 : modam16);
+        start_output16();
+    } else {
+        install_handler_8(txmodefm ? modfm8 : modam8);
+        start_output8();
+    }
+    keying(true);
+    return (uint16_t)(datarate10 / 10);
+}
+
+void setrxmode(void)
+{
+    // The transmit blocks carry only the modulator's short history, and the
+    // queue holds the host's values for it: a demodulator would read outside
+    // the storage and fill that queue.  The mode waits for the next receive.
+    if (current8status == STATUS_OUTPUT || current16status == STATUS_OUTPUT) {
+        rxmode_waiting = 1;
+        return;
+    }
+    rxmode_waiting = 0;
+    bool am = rxmode == 0 || rxmode == -1;
+    if (use16bit)
+        install_handler_16(am ? demodam16 : demodqfm16);
+    else
+        install_handler_8(am ? demodam8 : demodfm8);
+}
+
+void closesb(void)
+{
+    stop_sound();
+    shutdown_sb();
+    keying(false);
+}
+
+void reset_session_state(void)
+{
+    reset_queue();
+    currentloc = 0;
+    locfraction = 0;
+    locpending = 0;
+    currentvalue = 0;
+    txphase = 0;
+    txphase1 = 0;
+    datarate10 = 0;
+    rxmode = 0;
+    rxmode_waiting = 0;
+    curblock_8 = 0;
+    curblock_16 = 0;
+}

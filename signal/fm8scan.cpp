@@ -1,0 +1,102 @@
+// The zero-crossing scan in C++ (the DOS build has it in assembly).
+#include "signal/fm8scan.h"
+
+#include "config/calib.h"
+#include "platform/platform.h"
+
+// Where the side that q[0], q[1] and q[2] confirmed began, in hundredths of
+// a sample back from x: the line through q[3] (the last sample on the old
+// side) and q[2] meets the zero line there.
+static HOT_INLINE int32_t crossing_back(const uint8_t *x, const uint8_t *q)
+{
+    int16_t a = q[3], b = q[2];
+    int32_t fraction = ((int32_t)100 * (a - ZERO_LINE)) / (a - b);
+    return fraction + (int32_t)100 * (int16_t)(x - q) - 300;
+}
+
+// The scan runs from the read position back.  Which side is confirmed, and
+// how many samples of the other side have been seen in a row, is the place
+// in the code rather than variables: each label reads one sample and goes on
+// to the state it leads to.  A side change before any crossing is the newest
+// crossing; each one after it counts, the last being the oldest.
+int16_t fm8_frequency_at(const uint8_t *x)
+{
+    const uint8_t *p = x;  // the next sample to read
+    const uint8_t *const end = x - FM_SCAN;
+    const uint8_t *newest = 0, *oldest = 0;
+    int16_t crossings = 0;
+
+#define NEXT(to_above, to_below)                                               \
+    do {                                                                       \
+        if (p == end)                                                          \
+            goto done;                                                         \
+        if (*p-- > ZERO_LINE)                                                  \
+            goto to_above;                                                     \
+        goto to_below;                                                         \
+    } while (0)
+
+    // No side confirmed yet: runs of one or two on either side.
+    NEXT(none_above1, none_below1);
+none_above1:
+    NEXT(none_above2, none_below1);
+none_above2:
+    NEXT(first_above, none_below1);
+none_below1:
+    NEXT(none_above1, none_below2);
+none_below2:
+    NEXT(none_above1, first_below);
+
+    // A side confirmed, no crossing yet; counting samples of the other side.
+first_above:
+    NEXT(first_above, first_above_b1);
+first_above_b1:
+    NEXT(first_above, first_above_b2);
+first_above_b2:
+    NEXT(first_above, newest_below);
+first_below:
+    NEXT(first_below_a1, first_below);
+first_below_a1:
+    NEXT(first_below_a2, first_below);
+first_below_a2:
+    NEXT(newest_above, first_below);
+
+newest_below:
+    newest = p + 1;
+    goto later_below;
+newest_above:
+    newest = p + 1;
+    goto later_above;
+
+    // Every further side change counts.
+later_above:
+    NEXT(later_above, later_above_b1);
+later_above_b1:
+    NEXT(later_above, later_above_b2);
+later_above_b2:
+    NEXT(later_above, crossed_below);
+later_below:
+    NEXT(later_below_a1, later_below);
+later_below_a1:
+    NEXT(later_below_a2, later_below);
+later_below_a2:
+    NEXT(crossed_above, later_below);
+
+crossed_below:
+    oldest = p + 1;
+    crossings++;
+    goto later_below;
+crossed_above:
+    oldest = p + 1;
+    crossings++;
+    goto later_above;
+#undef NEXT
+
+done:
+    if (crossings == 0)
+        return 0;
+    int32_t span =
+        crossing_back(x, oldest) - crossing_back(x, newest);  // hundredths
+    // crossings half-periods in span / 100 samples of a clock of
+    // realsamplerate / 10 Hz.
+    return (int16_t)(((int32_t)crossings * realsamplerate * 10) / (2 * span));
+}

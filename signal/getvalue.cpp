@@ -1,0 +1,9 @@
+// The frequency-to-value mapping as a plain function.
+#include "signal/demod.h"
+
+#include "signal/getvalue.h"
+
+uint8_t getvalue(int16_t f)
+{
+    return getvalue_inline(f);
+}

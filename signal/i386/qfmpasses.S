@@ -1,0 +1,141 @@
+// The quadrature FM passes (dsp/qfmpasses.h) for the DOS build: the same
+// arithmetic as dsp/qfmpasses.cpp, entry for entry, since they run over the
+// 1550 entries of every block received.
+//
+//   void qfm_passes(const int16_t *x);
+//
+// Called as the compiled code calls (EBX, ESI, EDI, EBP kept, DS = ES).
+// One walk does both passes, the second three entries behind the first:
+// entry j gets its channels (CHANNELS), then entry j - 3 its quadrature
+// derivative and frequency (FREQUENCY), which need the quadrature channel
+// up to j.  The first six entries get their channels only; they run the same
+// code, which ends in a jump through next_part: to a return while they are
+// done one by one, to FREQUENCY after.
+//   EDI  2 j, the byte offset of entry j in every array
+//   ESI  x - 126 bytes, so that (ESI + EDI) is c = x + j - 63, the sample
+//        entry j is centred on
+#include "signal/i386/kernels.h"
+    .code16
+
+
+    .section .bss.qfmpasses,"aw",@nobits
+    .balign 2
+next_part:  .space 2
+
+    .section .text.qfmpasses,"ax",@progbits
+
+// eax = c[i] - c[-i] (i = \off / 2), times \h, added to EBP.
+.macro tap off, h
+    movswl \off(%esi,%edi), %eax
+    movswl -\off(%esi,%edi), %edx
+    subl %edx, %eax
+    imull $\h, %eax, %eax
+    addl %eax, %ebp
+.endm
+
+    .globl qfm_passes
+qfm_passes:
+    pushl %ebp
+    pushl %edi
+    pushl %esi
+    pushl %ebx
+    movl 20(%esp), %esi
+    subl $126, %esi
+    xorl %edi, %edi
+    movw $first_done, next_part
+1:  call channels
+    cmpl $2 * 2 * K_QFM_REACH, %edi
+    jb 1b
+    movw $frequency, next_part
+    jmp channels
+first_done:
+    retw
+
+// The in-phase channel, the quadrature channel (the Hilbert filter, its sum
+// times 6 >> 16), the amplitude (I^2 + Q^2) >> 16 and the in-phase
+// derivative (3930 d1 - 797 d2 + 90 d3) >> 11, d1 and d3 shared with the
+// filter.
+channels:
+    movswl 2(%esi,%edi), %ebx
+    movswl -2(%esi,%edi), %eax
+    subl %eax, %ebx                 // d1
+    imull $6365, %ebx, %ebp
+    movswl 6(%esi,%edi), %ecx
+    movswl -6(%esi,%edi), %eax
+    subl %eax, %ecx                 // d3
+    imull $2121, %ecx, %eax
+    addl %eax, %ebp
+    tap 10, 1271
+    tap 14, 907
+    tap 18, 704
+    tap 22, 575
+    tap 26, 485
+    imull $3930, %ebx, %ebx
+    imull $90, %ecx, %ecx
+    addl %ecx, %ebx
+    movswl 4(%esi,%edi), %eax
+    movswl -4(%esi,%edi), %edx
+    subl %edx, %eax                 // d2
+    imull $797, %eax, %eax
+    subl %eax, %ebx
+    sarl $11, %ebx
+    movw %bx, ichdt(%edi)
+    imull $6, %ebp, %ebp
+    sarl $16, %ebp
+    movw %bp, qch(%edi)
+    movswl (%esi,%edi), %eax
+    movw %ax, ich(%edi)
+    imull %eax, %eax
+    imull %ebp, %ebp
+    addl %ebp, %eax
+    sarl $16, %eax
+    movw %ax, ampl(%edi)
+    addl $2, %edi
+    jmp *next_part
+
+// Entry k = j - 3 (EDI is 2 (j + 1) by now, so entry k is at EDI - 8): the
+// quadrature derivative, then ((Q I' >> 13) - (I Q' >> 13)) << 9 over the
+// amplitude + 1 as a 16-bit number.
+#define K(array, i) array - 8 + 2 * (i)(%edi)
+frequency:
+    movswl K(qch, 1), %ebx
+    movswl K(qch, -1), %eax
+    subl %eax, %ebx
+    imull $3930, %ebx, %ebx
+    movswl K(qch, 2), %eax
+    movswl K(qch, -2), %edx
+    subl %edx, %eax
+    imull $797, %eax, %eax
+    subl %eax, %ebx
+    movswl K(qch, 3), %eax
+    movswl K(qch, -3), %edx
+    subl %edx, %eax
+    imull $90, %eax, %eax
+    addl %eax, %ebx
+    sarl $11, %ebx
+    movw %bx, K(qchdt, 0)
+    movswl %bx, %ebx
+    movswl K(qch, 0), %eax
+    movswl K(ichdt, 0), %edx
+    imull %edx, %eax
+    sarl $13, %eax
+    movswl K(ich, 0), %edx
+    imull %edx, %ebx
+    sarl $13, %ebx
+    subl %ebx, %eax
+    shll $9, %eax
+    movw K(ampl, 0), %cx
+    incw %cx
+    movswl %cx, %ecx
+    cltd
+    idivl %ecx
+    movw %ax, K(freq, 0)
+    cmpl $2 * K_QFM_ENTRIES, %edi
+    jb channels
+    popl %ebx
+    popl %esi
+    popl %edi
+    popl %ebp
+    retl
+
+    .section .note.GNU-stack,"",@progbits

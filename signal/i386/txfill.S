@@ -1,0 +1,352 @@
+// The transmit sample loops (dsp/txfill.h) for the DOS build: the same
+// arithmetic as dsp/txfill.cpp, sample for sample, in the fewest
+// instructions the 386 allows, since they run inside the card's interrupt
+// for every sample played.
+//
+//   void txfill_am16(int16_t *out);          value * carrier / 7
+//   void txfill_am8(uint8_t *out);           value * carrier / 1792 + 128
+//   void txfill_fm16(int16_t *out, int32_t pace);   carrier * 10
+//   void txfill_fm8(uint8_t *out, int32_t pace);    outsignal8[entry]
+//
+// Called as the compiled code calls (32-bit arguments on the stack, EBX, ESI,
+// EDI, EBP kept, DS = ES, direction flag clear).
+//
+// Registers in the loops:
+//   EBX  the carrier phase: sine table entry in the high half, the rest
+//        within the entry (below 10000) in the low half
+//   EBP  the pacing accumulator (txphase1)
+//   EDI  the next sample to write (STOSW / STOSB)
+//   ECX  samples left for the current value (LOOP)
+//   ESI  AM: the value's factor ceil(value * 2^15 / 7); FM: the phase step
+//   EAX, EDX  scratch
+#include "signal/i386/kernels.h"
+    .code16
+
+#define TURN_ENTRIES_HIGH ((K_PHASE_TURN / K_PHASE_PER_ENTRY) << 16)  // a turn's entries, high half
+#define PART_SPAN (65536 - K_PHASE_PER_ENTRY)  // what a borrow adds to the low half
+
+// Locals, from ESP in the fill functions (2 more in the shared subroutines,
+// which they call with a 16-bit CALL).
+#define END 0        // first byte past the block
+#define FAST_END 4   // the quick step needs EDI at or below this
+#define PACE 8
+#define QUICK 12     // PACE when it is positive, else 0: bounds the quick step
+#define WHOLE 16     // realsamplerate / PACE
+#define PART 20      // realsamplerate % PACE
+#define STEP 24      // AM: the carrier step, split as the phase is
+#define QTAIL 28     // the queue's tail as read and moved here (16 bits)
+#define QHEAD 30
+#define SHIFT 32     // log2 of the sample size
+#define LOCALS 36
+#define ARG_OUT (LOCALS + 20)
+#define ARG_PACE (LOCALS + 24)
+#define SUB 2        // what the subroutines' return address adds
+
+    .section .text.txfill,"ax",@progbits
+
+// Saves the caller's registers, makes room for the locals and records the
+// pace (\pace) and the sample size (\shift), then sets up the rest.
+.macro prologue shift, pace
+    pushl %ebp
+    pushl %edi
+    pushl %esi
+    pushl %ebx
+    subl $LOCALS, %esp
+    movl \pace, %eax
+    movl %eax, PACE(%esp)
+    movb $\shift, SHIFT(%esp)
+    call tx_setup
+.endm
+
+// The next value into EAX (63 when the queue is empty); \at is 0 in the fill
+// functions, SUB in a subroutine.
+.macro take at=0
+    movl $K_QUEUE_EMPTY_VALUE, %eax
+    movzwl QTAIL + \at(%esp), %edx
+    cmpw QHEAD + \at(%esp), %dx
+    je 3f
+    movb aqueue(%edx), %al
+    incl %edx
+    cmpw $K_QUEUE_SLOTS, %dx
+    jb 2f
+    xorl %edx, %edx
+2:  movw %dx, QTAIL + \at(%esp)
+3:
+.endm
+
+// How many samples the value lasts, into ECX; jumps to \done when the block
+// is full, to \next when the value lasts no sample.  The quick step (the
+// accumulator within 1 ... pace and room for whole + 1 samples, whole at
+// least 1) is here; the rest is tx_slow's.
+.macro samples done, next
+    cmpl FAST_END(%esp), %edi
+    ja 5f
+    leal -1(%ebp), %eax
+    cmpl QUICK(%esp), %eax
+    jae 5f
+    movl WHOLE(%esp), %ecx
+    addl PART(%esp), %ebp
+    cmpl PACE(%esp), %ebp
+    jle 8f
+    subl PACE(%esp), %ebp
+    incl %ecx
+    jmp 8f
+5:  call tx_slow
+    jc \done
+    jcxz \next                      // not yet due: the next value
+8:
+.endm
+
+// One carrier step: the phase moves back by \step, the entry index into EAX.
+.macro carrier step
+    subl \step, %ebx
+    jns 1f
+    addl $TURN_ENTRIES_HIGH, %ebx
+1:  cmpw $K_PHASE_PER_ENTRY, %bx
+    jb 2f
+    subl $PART_SPAN, %ebx
+2:  movl %ebx, %eax
+    shrl $16, %eax
+.endm
+
+// AM: the factor ceil(value * 2^15 / 7) for the value in EAX, into ESI:
+// 2^15 = 7 * 4681 + 1, so it is value * 4681 + ceil(value / 7), and for the
+// values 0 ... 255 ceil(value / 7) = (value + 6) * 293 >> 11 (checked for
+// all of them).
+.macro am_factor
+    imull $4681, %eax, %esi
+    addl $6, %eax
+    imull $293, %eax, %eax
+    shrl $11, %eax
+    addl %eax, %esi
+.endm
+
+// Each fill's value loop starts here: a value that lasts no sample is taken
+// and dropped, the others are taken into EAX with their sample count in ECX;
+// a full block goes to tx_finish.
+.macro next_value name
+    jmp \name\()_value
+\name\()_skip:
+    call tx_drop
+\name\()_value:
+    samples tx_finish, \name\()_skip
+    take
+.endm
+
+    .globl txfill_am16
+txfill_am16:
+    prologue 1, $K_FIXED_PACE
+    movl AddPhase, %eax
+    call split_step
+    movl %eax, STEP(%esp)
+    next_value am16
+    am_factor
+am16_sample:
+    carrier STEP(%esp)
+    movswl outsignal(,%eax,2), %eax
+    cltd
+    andl $0x7FFF, %edx              // rounds a negative product towards zero
+    imull %esi, %eax
+    addl %edx, %eax
+    shrl $15, %eax
+    stosw
+    loop am16_sample
+    jmp am16_value
+
+    .globl txfill_am8
+txfill_am8:
+    prologue 0, $K_FIXED_PACE
+    movl AddPhase, %eax
+    call split_step
+    movl %eax, STEP(%esp)
+    next_value am8
+    am_factor
+am8_sample:
+    carrier STEP(%esp)
+    movswl outsignal(,%eax,2), %eax
+    cltd
+    andl $0x7FFFFF, %edx            // rounds a negative product towards zero
+    imull %esi, %eax
+    leal 0x40000000(%eax,%edx), %eax  // and 128 in the bits kept
+    shrl $23, %eax
+    stosb
+    loop am8_sample
+    jmp am8_value
+
+    .globl txfill_fm16
+txfill_fm16:
+    prologue 1, ARG_PACE(%esp)
+    next_value fm16
+    call fm_step
+    movl %eax, %esi
+fm16_sample:
+    carrier %esi
+    imulw $10, outsignal(,%eax,2), %ax
+    stosw
+    loop fm16_sample
+    jmp fm16_value
+
+    .globl txfill_fm8
+txfill_fm8:
+    prologue 0, ARG_PACE(%esp)
+    next_value fm8
+    call fm_step
+    movl %eax, %esi
+fm8_sample:
+    carrier %esi
+    movb outsignal8(%eax), %al
+    stosb
+    loop fm8_sample
+    jmp fm8_value
+
+// The rest of the set-up: the block's end, the queue's indices, the pacing's
+// whole and part, the carrier phase (EBX) and the accumulator (EBP).
+tx_setup:
+    movl ARG_OUT + SUB(%esp), %edi
+    movl $K_TX_BLOCK, %eax
+    movb SHIFT + SUB(%esp), %cl
+    shll %cl, %eax
+    addl %edi, %eax
+    movl %eax, END + SUB(%esp)
+    movw tail, %ax
+    movw %ax, QTAIL + SUB(%esp)
+    movw head, %ax
+    movw %ax, QHEAD + SUB(%esp)
+    // whole and part of a value's samples; the quick step needs a positive
+    // pace and room for whole + 1 samples.
+    xorl %eax, %eax
+    movl %eax, WHOLE + SUB(%esp)
+    movl %eax, PART + SUB(%esp)
+    movl %eax, QUICK + SUB(%esp)
+    movl %eax, FAST_END + SUB(%esp)
+    movl PACE + SUB(%esp), %ebx
+    testl %ebx, %ebx
+    jle 1f
+    movl realsamplerate, %eax
+    cltd
+    idivl %ebx
+    movl %eax, WHOLE + SUB(%esp)
+    movl %edx, PART + SUB(%esp)
+    testl %eax, %eax
+    jz 1f
+    movl %ebx, QUICK + SUB(%esp)
+    incl %eax
+    cmpl $K_TX_BLOCK, %eax
+    ja 1f
+    shll %cl, %eax
+    movl END + SUB(%esp), %edx
+    subl %eax, %edx
+    movl %edx, FAST_END + SUB(%esp)
+1:
+    // The carrier phase, split.
+    movl txphase, %eax
+    cltd
+    movl $K_PHASE_PER_ENTRY, %ecx
+    idivl %ecx
+    shll $16, %eax
+    addw %dx, %ax
+    movl %eax, %ebx
+    movl txphase1, %ebp
+    retw
+
+// The step as the pacing defines it, with one division, cut off at the
+// block's end: samples into ECX, the accumulator in EBP moved on; carry set
+// (nothing done) when the block is full.
+tx_slow:
+    cmpl END + SUB(%esp), %edi
+    jae 9f
+    movl END + SUB(%esp), %eax
+    subl %edi, %eax
+    movb SHIFT + SUB(%esp), %cl
+    shrl %cl, %eax
+    movl %eax, %ecx                 // samples left in the block
+    addl realsamplerate, %ebp
+    cmpl PACE + SUB(%esp), %ebp
+    jg 6f
+    xorl %ecx, %ecx                 // not yet due: no sample
+    clc
+    retw
+6:  cmpl $0, PACE + SUB(%esp)
+    jle 7f                          // no positive pace: the rest of the block
+    leal -1(%ebp), %eax
+    cltd
+    idivl PACE + SUB(%esp)
+    cmpl %ecx, %eax
+    jg 7f
+    movl %eax, %ecx
+7:  movl %ecx, %eax
+    imull PACE + SUB(%esp), %eax
+    subl %eax, %ebp
+    clc
+    retw
+9:  stc
+    retw
+
+// Takes a value that lasts no sample.
+tx_drop:
+    take SUB
+    retw
+
+// Publishes the queue's tail, the pacing and the phase, and returns from the
+// fill function.
+tx_finish:
+    movw QTAIL(%esp), %ax
+    movw %ax, tail
+    movl %ebp, txphase1
+    movl %ebx, %eax
+    shrl $16, %eax
+    imull $K_PHASE_PER_ENTRY, %eax, %eax
+    movzwl %bx, %edx
+    addl %edx, %eax
+    movl %eax, txphase
+    addl $LOCALS, %esp
+    popl %ebx
+    popl %esi
+    popl %edi
+    popl %ebp
+    retl
+
+// A phase step in EAX (1/10000 degree, may be negative) split as the phase
+// is, into EAX.  Keeps ECX; uses EDX.
+split_step:
+    testl %eax, %eax
+    jns 1f
+    addl $K_PHASE_TURN, %eax
+1:  pushl %ecx
+    cltd
+    movl $K_PHASE_PER_ENTRY, %ecx
+    idivl %ecx
+    popl %ecx
+    shll $16, %eax
+    addw %dx, %ax
+    retw
+
+// The FM tone's step for the value in EAX, split as the phase is, into EAX:
+// k thousands of 1/10000 degree, k = (46800 v + 5400000) / samplerate below
+// 64 and (360000 v - 41040000) / samplerate from 64 on, a negative k taken a
+// turn on.  Keeps ECX; uses EDX.
+fm_step:
+    cmpl $64, %eax
+    jae 1f
+    imull $46800, %eax, %eax
+    addl $5400000, %eax
+    jmp 2f
+1:  imull $360000, %eax, %eax
+    subl $41040000, %eax
+2:  pushl %ecx
+    movzwl samplerate, %ecx
+    cltd
+    idivl %ecx
+    testl %eax, %eax
+    jns 3f
+    addl $K_PHASE_TURN / 1000, %eax
+3:  movl $10, %ecx
+    cltd
+    idivl %ecx                      // EAX whole entries, EDX tenths of one
+    imull $1000, %edx, %edx
+    shll $16, %eax
+    addl %edx, %eax
+    popl %ecx
+    retw
+
+    .section .note.GNU-stack,"",@progbits

@@ -1,0 +1,37 @@
+// AM transmission: a carrier of one Nth of the card rate (about 2400 Hz)
+// whose amplitude is the value, at a fixed 4800 values per second.  A block
+// is modulated only when more than 300 values wait, so that a picture line
+// is not broken by a queue that runs dry in mid-block; otherwise it is
+// silence and nothing is taken.
+#include "signal/modulate.h"
+
+#include "signal/queue.h"
+#include "signal/txblock.h"
+#include "signal/txfill.h"
+#include "platform/platform.h"
+#include "sb/buffers.h"
+
+enum { AM_MIN_QUEUED = 300 };
+
+// Both widths: the block just played refilled by `fill`, or silence.
+template <typename Sample>
+static void modam(farptr block, Sample silence, void (*fill)(Sample *))
+{
+    Sample *out = (Sample *)far_to_near(block);
+    if (queue_items() > AM_MIN_QUEUED) {
+        fill(out);
+        return;
+    }
+    for (int16_t j = 0; j < TX_BLOCK; j++)
+        out[j] = silence;
+}
+
+void modam16(void)
+{
+    modam<int16_t>(blockptr_16[curblock_16], 0, txfill_am16);
+}
+
+void modam8(void)
+{
+    modam<uint8_t>(blockptr_8[curblock_8], 128, txfill_am8);
+}

@@ -1,0 +1,18 @@
+// Transmit: the block hooks that turn queued values into audio.
+#ifndef KAVIX_SIGNAL_MODULATE_H
+#define KAVIX_SIGNAL_MODULATE_H
+
+#include <stdint.h>
+
+void modam16(void);
+void modam8(void);
+void modfm16(void);
+void modfm8(void);
+
+// The carrier as 8-bit FM samples, outsignal / 25 + 128, so that such a
+// sample is one load.  Made at every transmit start: the DOS build keeps it
+// in the quadrature arrays' storage, which a reception overwrites.
+extern uint8_t outsignal8[360];
+void prepare_outsignal8(void);
+
+#endif

@@ -1,0 +1,77 @@
+// The quadrature FM passes in C++ (the DOS build has them in assembly).
+// Entry j belongs to position n = j - 50: the in-phase channel is the sample
+// delayed by 13, the quadrature channel a 14-tap Hilbert filter over 27
+// samples; both are differentiated and the instantaneous frequency
+// (Q I' - I Q') / (I^2 + Q^2) formed.
+#include "signal/qfmpasses.h"
+
+#include "signal/demod.h"
+#include "platform/platform.h"
+
+enum {
+    QFM_LEAD = 50,  // positions in front of the block
+    QFM_DELAY = 13  // the filter's delay, matched by the in-phase channel
+};
+
+// Everything here is 32-bit two's complement: products that may leave 32
+// bits are formed unsigned (wrapping), right shifts are arithmetic.
+static int32_t wrap32(uint32_t v)
+{
+    return (int32_t)v;
+}
+
+// The derivative of channel a at entry j: a 7-tap central difference.
+static HOT_INLINE int16_t derivative(int32_t d1, int32_t d2, int32_t d3)
+{
+    int32_t d = (int32_t)3930 * d1 - (int32_t)797 * d2 + (int32_t)90 * d3;
+    return (int16_t)(d >> 11);
+}
+
+// Pass 1 for entry j: the two channels, the amplitude, and the in-phase
+// channel's derivative, which is the sample's own neighbourhood (the in-phase
+// channel is the sample delayed) and shares two differences with the filter.
+static HOT_INLINE void channels(const int16_t *x, int16_t j)
+{
+    const int16_t *c = x + (j - QFM_LEAD - QFM_DELAY);
+    int32_t d1 = c[1] - c[-1];
+    int32_t d3 = c[3] - c[-3];
+    int32_t q = (int32_t)6365 * d1 + (int32_t)2121 * d3 +
+                (int32_t)1271 * (c[5] - c[-5]) + (int32_t)907 * (c[7] - c[-7]) +
+                (int32_t)704 * (c[9] - c[-9]) +
+                (int32_t)575 * (c[11] - c[-11]) +
+                (int32_t)485 * (c[13] - c[-13]);
+    int16_t qv = (int16_t)(wrap32((uint32_t)q * 6u) >> 16);
+    int16_t iv = c[0];
+    qch[j] = qv;
+    ich[j] = iv;
+    uint32_t ii = (uint32_t)((int32_t)iv * iv);
+    uint32_t qq = (uint32_t)((int32_t)qv * qv);
+    ampl[j] = (int16_t)(wrap32(ii + qq) >> 16);
+    ichdt[j] = derivative(d1, c[2] - c[-2], d3);
+}
+
+// Pass 2 for entry j, once the quadrature channel is known three entries
+// beyond it: its derivative and the instantaneous frequency.  The +1 keeps
+// the divisor non-zero.
+static HOT_INLINE void frequency(int16_t j)
+{
+    const int16_t *a = qch + j;
+    int16_t qd = derivative(a[1] - a[-1], a[2] - a[-2], a[3] - a[-3]);
+    qchdt[j] = qd;
+    int32_t d =
+        (((int32_t)a[0] * ichdt[j]) >> 13) - (((int32_t)ich[j] * qd) >> 13);
+    d = wrap32((uint32_t)d << 9);
+    int16_t divisor = (int16_t)(ampl[j] + 1);
+    freq[j] = (int16_t)(d / divisor);
+}
+
+void qfm_passes(const int16_t *x)
+{
+    // Both passes in one walk, the second three entries behind the first.
+    for (int16_t j = 0; j < 2 * QFM_REACH; j++)
+        channels(x, j);
+    for (int16_t j = 2 * QFM_REACH; j < QFM_ENTRIES; j++) {
+        channels(x, j);
+        frequency((int16_t)(j - QFM_REACH));
+    }
+}

@@ -1,0 +1,195 @@
+// The transmit sample loops in C++ (the DOS build has them in assembly).
+//
+// AM: a sample is value * carrier / 7 (16-bit) or value * carrier / 1792 +
+// 128 (8-bit), both truncated towards zero.  The division is done once per
+// value: with F = ceil(value * 2^15 / 7), carrier * F + (carrier < 0 ?
+// 2^K - 1 : 0) holds the quotient in its bits K and up (K = 15 for / 7, 23 for
+// / 1792), exactly, for every value 0 ... 255 and carrier within +-3000
+// (checked against the division for all of them).  The sum may pass 32 bits;
+// only the bits below 31 are used, and those wrap correctly.
+#include "signal/txfill.h"
+
+#include "config/calib.h"
+#include "signal/modulate.h"
+#include "signal/queue.h"
+#include "signal/state.h"
+#include "signal/txblock.h"
+#include "platform/platform.h"
+
+// The carrier phase txphase (1/10000 degree, within one turn) as the sine
+// table entry in the high half and the rest within the entry (below 10000)
+// in the low half, so that a sample costs one subtraction, two rare
+// corrections and no division.  A block loads it, steps it and stores it.
+typedef int32_t Carrier;
+
+enum {
+    PART_SPAN =
+        65536 -
+        PHASE_PER_ENTRY,  // what a borrow out of the low half adds to it
+    TABLE_ENTRIES = PHASE_TURN / PHASE_PER_ENTRY
+};
+
+// A phase step split the same way.  The phase moves back by the step and is
+// kept within one turn; a negative step (which moves it forward) is the same
+// as that step plus one turn, so every step is taken as one in [0, turn).
+typedef int32_t CarrierStep;
+
+static HOT_INLINE CarrierStep carrier_step(int32_t step)
+{
+    if (step < 0)
+        step += PHASE_TURN;
+    return (step / PHASE_PER_ENTRY) * 65536 + step % PHASE_PER_ENTRY;
+}
+
+static HOT_INLINE Carrier load_carrier(void)
+{
+    return (txphase / PHASE_PER_ENTRY) * 65536 + txphase % PHASE_PER_ENTRY;
+}
+
+static HOT_INLINE void store_carrier(Carrier c)
+{
+    txphase = (c >> 16) * PHASE_PER_ENTRY + (uint16_t)c;
+}
+
+// Moves the phase back by one step and returns the sine table index there.
+static HOT_INLINE int16_t next_carrier_entry(Carrier &c, CarrierStep s)
+{
+    int32_t p = c - s;
+    if ((uint16_t)p >= PHASE_PER_ENTRY)
+        p -= PART_SPAN;  // the low half borrowed from the entry
+    if (p < 0)
+        p += (int32_t)TABLE_ENTRIES * 65536;
+    c = p;
+    return (int16_t)(p >> 16);
+}
+
+// The transmit pacing: each value adds realsamplerate to txphase1, each
+// sample takes `pace` from it while more than `pace` is left, and a value
+// lasts until then or until the block is full.  A value normally lasts
+// `whole` or `whole + 1` samples, decided by one addition; what does not fit
+// that (the first value of a session, a value cut off by the block's end, a
+// rate that takes more than the rest of the block) goes the long way, by one
+// division.  The accumulator is kept local for the block.
+struct TxPacing {
+    int32_t pace, whole, part, acc;
+    explicit TxPacing(int32_t p) : pace(p), whole(0), part(0), acc(txphase1)
+    {
+        if (p > 0) {
+            whole = realsamplerate / p;
+            part = realsamplerate % p;
+        }
+    }
+    void finish() { txphase1 = acc; }
+};
+
+// How many of the `left` samples still free in the block the value just
+// taken lasts.
+static HOT_INLINE int16_t samples_for_value(TxPacing &t, int16_t left)
+{
+    int32_t p = t.acc;
+    if (p >= 1 && p <= t.pace && t.whole < left) {
+        int32_t n = t.whole;
+        p += t.part;
+        if (p > t.pace) {
+            p -= t.pace;
+            n++;
+        }
+        t.acc = p;
+        return (int16_t)n;
+    }
+    p += realsamplerate;
+    int32_t n = 0;
+    if (p > t.pace) {
+        n = t.pace > 0 ? (p - 1) / t.pace : left;
+        if (n > left)
+            n = left;
+        p -= n * t.pace;
+    }
+    t.acc = p;
+    return (int16_t)n;
+}
+
+static HOT_INLINE uint32_t am_factor(uint8_t v)
+{
+    return ((uint32_t)v * 32768u + 6u) / 7u;
+}
+
+template <typename Sample, int Shift>
+static void fill_am(Sample *out, Sample silence)
+{
+    const uint32_t round_up = (1u << Shift) - 1u;
+    QueueReader q;
+    TxPacing pacing(FIXED_PACE);
+    Carrier c = load_carrier();
+    CarrierStep step = carrier_step(AddPhase);
+    Sample *end = out + TX_BLOCK;
+    while (out < end) {
+        uint32_t f = am_factor(q.take());
+        Sample *stop = out + samples_for_value(pacing, (int16_t)(end - out));
+        while (out != stop) {
+            int16_t s = outsignal[next_carrier_entry(c, step)];
+            uint32_t x = (uint32_t)(int32_t)s * f + (s < 0 ? round_up : 0u);
+            // Values above 76 overflow the 16-bit sample and wrap.
+            *out++ = (Sample)(silence + (Sample)(x >> Shift));
+        }
+    }
+    q.publish();
+    pacing.finish();
+    store_carrier(c);
+}
+
+// The phase step per sample of the tone for value v, a multiple of 1000,
+// split as the carrier takes it (the thousands give whole entries by ten).
+static HOT_INLINE CarrierStep fm_step(int32_t v)
+{
+    int32_t rate = samplerate;
+    int32_t k;  // thousandths of a turn's 3600
+    if (v < 64)
+        k = (46800 * v + 5400000) / rate;
+    else
+        k = (360000 * v - 41040000) / rate;
+    if (k < 0)
+        k += PHASE_TURN / 1000;
+    return (k / 10) * 65536 + (k % 10) * 1000;
+}
+
+// Fills the block from `out` on, one tone per queued value, `pace` taken from
+// txphase1 per sample.
+template <typename Sample, typename SampleAt>
+static void fill_fm(Sample *out, int32_t pace, SampleAt sample)
+{
+    QueueReader q;
+    TxPacing pacing(pace);
+    Carrier c = load_carrier();
+    Sample *end = out + TX_BLOCK;
+    while (out < end) {
+        CarrierStep step = fm_step(q.take());
+        Sample *stop = out + samples_for_value(pacing, (int16_t)(end - out));
+        while (out != stop)
+            *out++ = sample(next_carrier_entry(c, step));
+    }
+    q.publish();
+    pacing.finish();
+    store_carrier(c);
+}
+
+void txfill_am16(int16_t *out)
+{
+    fill_am<int16_t, 15>(out, 0);
+}
+
+void txfill_am8(uint8_t *out)
+{
+    fill_am<uint8_t, 23>(out, 128);
+}
+
+void txfill_fm16(int16_t *out, int32_t pace)
+{
+    fill_fm(out, pace,
+            [](int16_t entry) { return (int16_t)(outsignal[entry] * 10); });
+}
+
+void txfill_fm8(uint8_t *out, int32_t pace)
+{
+    fill_fm(out, pace, [](int16_t entry) { return outsignal8[entry]; });
+}

@@ -1,0 +1,12 @@
+// The start-up report with the card probe and the calibration.
+#ifndef KAVIX_STARTUP_STATUS_H
+#define KAVIX_STARTUP_STATUS_H
+
+#include <stdint.h>
+
+// Prints the settings, probes the card and, when it answers, runs the
+// calibration.  1 when the card is ready; 0 when it is not, after the
+// failure line, with the calibration not run: the caller cleans up.
+int16_t printsbstatus(void);
+
+#endif
