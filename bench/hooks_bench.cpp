@@ -66,23 +66,29 @@ static void prepare(int16_t sixteen)
     calibrate();
     prepare_outsignal8();
     reset_session_state();
-    rxmode = 1;
+    session.rxmode = 1;
     layout();
+}
+
+// Sample 0 of block b of the width in use, as the card's interrupt hands it.
+static void *block_of(bool sixteen, int16_t b)
+{
+    return far_to_near(sixteen ? blockptr_16[b] : blockptr_8[b]);
 }
 
 // Receive: a 1900 Hz tone in both blocks, values at the host rate given as
 // the benchmark's argument (values per second).
-static void receive(benchmark::State &state, void (*hook)(void), bool sixteen)
+static void receive(benchmark::State &state, hookptr hook, bool sixteen)
 {
     prepare(sixteen ? 1 : 0);
-    datarate10 = (int32_t)state.range(0) * 10;
+    session.datarate10 = (int32_t)state.range(0) * 10;
     fill_tone(sixteen);
     int16_t b = 0;
     Stopwatch watch;
     for (auto _ : state) {
         curblock_8 = curblock_16 = b;
-        hook();
-        reset_queue();
+        hook(session, block_of(sixteen, b));
+        reset_queue(session.queue);
         b ^= 1;
     }
     watch.report(state);
@@ -90,18 +96,19 @@ static void receive(benchmark::State &state, void (*hook)(void), bool sixteen)
 
 // Transmit: the queue kept full of picture values (a whole ring of them),
 // so every block is synthesised.
-static void transmit(benchmark::State &state, void (*hook)(void), bool sixteen)
+static void transmit(benchmark::State &state, hookptr hook, bool sixteen)
 {
     prepare(sixteen ? 1 : 0);
-    datarate10 = 48000;
+    session.datarate10 = 48000;
     for (int i = 0; i < QUEUE_SLOTS; i++)
-        aqueue[i] = (uint8_t)(i % 64);
+        session.queue.aqueue[i] = (uint8_t)(i % 64);
     int16_t b = 0;
     Stopwatch watch;
     for (auto _ : state) {
-        tail = (int16_t)((head + 1) % QUEUE_SLOTS);  // full: 599 values
+        // full: 599 values
+        session.queue.tail = (int16_t)((session.queue.head + 1) % QUEUE_SLOTS);
         curblock_8 = curblock_16 = b;
-        hook();
+        hook(session, block_of(sixteen, b));
         b ^= 1;
     }
     watch.report(state);

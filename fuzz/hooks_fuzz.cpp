@@ -51,18 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int16_t history = h.receive ? RX_HISTORY : TX_HISTORY;
     set_blocklength(BLOCK);
     get_buffers(history, history);
-    rxmode = in.ConsumeIntegral<int16_t>();
+    session.rxmode = in.ConsumeIntegral<int16_t>();
     uint16_t rate = in.ConsumeIntegral<uint16_t>();
     // The rates the session starts leave for the hooks.
     int32_t tenths = (int32_t)(uint16_t)(rate * 10u);
     if (h.receive && rate > 5000)
-        datarate10 = 4000;
+        session.datarate10 = 4000;
     else
-        datarate10 = tenths < 20 ? 20 : tenths;
-    reset_queue();
+        session.datarate10 = tenths < 20 ? 20 : tenths;
+    reset_queue(session.queue);
     int queued = in.ConsumeIntegralInRange<int>(0, 599);
     for (int k = 0; k < queued; k++)
-        enqueueb(in.ConsumeIntegral<uint8_t>());
+        enqueueb(session.queue, in.ConsumeIntegral<uint8_t>());
 
     const size_t width = h.wide ? 2 : 1;
     int blocks = in.ConsumeIntegralInRange<int>(1, 4);
@@ -83,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             curblock_8 = block;
         ASAN_POISON_MEMORY_REGION(mem_8, (size_t)(first - mem_8));
         ASAN_POISON_MEMORY_REGION(end, (size_t)(mem_8 + STORAGE_BYTES - end));
-        h.hook();
+        h.hook(session, far_to_near(start));
         ASAN_UNPOISON_MEMORY_REGION(mem_8, STORAGE_BYTES);
-        int n = queue_items();
+        int n = queue_items(session.queue);
         if (n < 0 || n > 599)
             fuzz::fail("queue holds %d values", n);
     }

@@ -62,7 +62,7 @@ static void INITFORTX(REGPACK *r)
 
 static void INITDEV(REGPACK *r)
 {
-    rxmode = (int16_t)r->r_cx;
+    session.rxmode = (int16_t)r->r_cx;
     setrxmode();
 }
 
@@ -121,24 +121,24 @@ void mainproc(REGPACK *r)
 void GET_PIXEL(REGPACK *r)
 {
     uint16_t ax;
-    int16_t empty = queue_empty();
+    int16_t empty = queue_empty(session.queue);
     if (empty)
         ax = (uint16_t)(uint8_t)empty;  // AH = 0, AL = 1
     else
-        ax = (uint16_t)(0x0100 | dequeueb());
+        ax = (uint16_t)(0x0100 | dequeueb(session.queue));
     r->r_ax = ax;
 }
 
 void PUT_PIXEL(REGPACK *r)
 {
     uint16_t value = (uint8_t)r->r_ax;
-    int16_t full = queue_full();
+    int16_t full = queue_full(session.queue);
     if (full) {
         r->r_ax = (uint16_t)(uint8_t)full;  // AH = 0, AL = 1: dropped
         return;
     }
     // Only the card's interrupt runs between the test and the enqueue, and
     // while transmitting it only takes values out: there is room.
-    enqueueb(value);
+    enqueueb(session.queue, value);
     r->r_ax = (uint16_t)(0x0100 | value);
 }

@@ -14,6 +14,15 @@
 // for size and would otherwise call them once per sample.
 #define HOT_INLINE inline __attribute__((always_inline))
 
+// For the small calls made once per value inside the block hooks: the DOS
+// build passes up to three arguments in EAX, EDX and ECX instead of on the
+// stack.  The assembly twins that are called so take them there too.
+#if defined(__i386__)
+#define HOT_CALL __attribute__((regparm(3)))
+#else
+#define HOT_CALL
+#endif
+
 // ---------------------------------------------------------------------------
 // Far pointers and linear addresses
 // ---------------------------------------------------------------------------

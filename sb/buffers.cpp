@@ -29,6 +29,7 @@ volatile int16_t current16status = STATUS_STOPPED;
 
 hookptr volatile handler_8 = 0;
 hookptr volatile handler_16 = 0;
+session_state *hookstate = 0;
 
 enum { SILENCE_8 = 128 };
 

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "sb/hook.h"
 
 enum { STORAGE_BYTES = 16000 };
 
@@ -38,17 +39,15 @@ extern volatile int16_t curblock_8, curblock_16;
 enum { STATUS_INPUT = 0, STATUS_OUTPUT = 1, STATUS_STOPPED = 2 };
 extern volatile int16_t current8status, current16status;
 
-// A block hook: called once per finished block from the card's interrupt,
-// with interrupts disabled.  (One code segment: a code pointer is the hook's
-// whole address, replaced in one store the interrupt cannot split.)
-typedef void (*hookptr)(void);
 extern hookptr volatile handler_8;
 extern hookptr volatile handler_16;
+// What every hook is handed besides its block; set with the hook.
+extern session_state *hookstate;
 
 void set_blocklength(uint16_t n);
 void get_buffers(int16_t c8, int16_t c16);
-void install_handler_8(hookptr hook);
-void install_handler_16(hookptr hook);
+void install_handler_8(hookptr hook, session_state &state);
+void install_handler_16(hookptr hook, session_state &state);
 void start_input8(void);
 void start_output8(void);
 void start_input16(void);

@@ -19,16 +19,17 @@ struct block_service {
     volatile int16_t *curblock;
     hookptr volatile *handler;
     const farptr *buf;
+    const farptr *blockptr;  // two
     const int16_t *history;  // samples of the prefix
     const uint16_t *ackport;
 };
 
-static const block_service service8 = {&current8status, &curblock_8,
-                                       &handler_8,      &buf_8,
-                                       &cyclist8length, &ack8port};
-static const block_service service16 = {&current16status, &curblock_16,
-                                        &handler_16,      &buf_16,
-                                        &cyclist16length, &ack16port};
+static const block_service service8 = {
+    &current8status, &curblock_8,     &handler_8, &buf_8,
+    blockptr_8,      &cyclist8length, &ack8port};
+static const block_service service16 = {
+    &current16status, &curblock_16,     &handler_16, &buf_16,
+    blockptr_16,      &cyclist16length, &ack16port};
 
 // Block 0 follows block 1 in time but lies before it: the end of block 1
 // goes into the prefix, so that block 0 too has its past in front of it.
@@ -51,7 +52,7 @@ static HOT_INLINE void serve_block(const block_service &w, bool running)
             copy_history<Sample>(w);
         hookptr hook = *w.handler;
         if (hook)
-            hook();
+            hook(*hookstate, far_to_near(w.blockptr[*w.curblock]));
         toggleblock(w.curblock);
     }
     inportb(*w.ackport);

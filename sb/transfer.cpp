@@ -6,15 +6,20 @@
 #include "sb/sbregs.h"
 #include "sb/setup.h"
 
-void install_handler_8(hookptr hook)
+// The state goes in before the hook that is handed it: the interrupt may
+// come between the two stores.
+void install_handler_8(hookptr hook, session_state &state)
 {
+    hookstate = &state;
     handler_8 = hook;
 }
 
-void install_handler_16(hookptr hook)
+void install_handler_16(hookptr hook, session_state &state)
 {
-    if (use16bit == 1)
+    if (use16bit == 1) {
+        hookstate = &state;
         handler_16 = hook;
+    }
 }
 
 // A transfer needs a card that the latest init_sb set up and a region that

@@ -8,7 +8,6 @@
 #include "signal/demod.h"
 #include "signal/modulate.h"
 #include "signal/queue.h"
-#include "signal/rxblock.h"
 #include "platform/platform.h"
 #include "sb/buffers.h"
 #include "sb/setup.h"
@@ -41,6 +40,8 @@ static int32_t at_least_minimum(int32_t rate10)
     return rate10 < MIN_RATE10 ? (int32_t)MIN_RATE10 : rate10;
 }
 
+session_state session;
+
 static void keying(bool on)
 {
     if (KeyingPort == 0)
@@ -49,10 +50,6 @@ static void keying(bool on)
     uint8_t v = inportb(port);
     outportb(port, on ? (uint8_t)(v | KEYING_BIT) : (uint8_t)(v & ~KEYING_BIT));
 }
-
-// 1 when a function 3 came during transmission and its demodulator is
-// still to be installed.
-static int16_t rxmode_waiting = 0;
 
 // The card set up for a new session.  One that no longer answers gets no
 // buffers placed under whatever transfer and hook ran before: it is brought
@@ -69,50 +66,50 @@ uint16_t initsbforrx(uint16_t rate)
 {
     bool ready = card_ready();
     set_blocklength(SESSION_BLOCK);
-    reset_queue();
+    reset_queue(session.queue);
     if (ready) {
         get_buffers(RX_HISTORY, RX_HISTORY);
         if (use16bit)
             start_input16();
         else
             start_input8();
-        if (rxmode_waiting)
+        if (session.rxmode_waiting)
             setrxmode();
     }
     // The demodulator is the one function 3 chose, before or after this.
-    datarate10 = rate_tenths(rate);
+    session.datarate10 = rate_tenths(rate);
     if (rate > RX_RATE_LIMIT) {
-        datarate10 = RX_CAPPED_RATE10;
+        session.datarate10 = RX_CAPPED_RATE10;
         return RX_CAPPED_RESULT;
     }
-    datarate10 = at_least_minimum(datarate10);
-    return (uint16_t)(datarate10 / 10);
+    session.datarate10 = at_least_minimum(session.datarate10);
+    return (uint16_t)(session.datarate10 / 10);
 }
 
 uint16_t initsbfortx(uint16_t rate)
 {
     // Cleared before the transfer starts: the first block sees them at 0.
-    txphase = 0;
-    txphase1 = 0;
+    session.txphase = 0;
+    session.txphase1 = 0;
     prepare_outsignal8();
     bool ready = card_ready();
     set_blocklength(SESSION_BLOCK);
     if (ready)
         get_buffers(TX_HISTORY, TX_HISTORY);
-    reset_queue();
+    reset_queue(session.queue);
     // First read by the hook one block from now.
-    datarate10 = at_least_minimum(rate_tenths(rate));
+    session.datarate10 = at_least_minimum(rate_tenths(rate));
     if (!ready)
-        return (uint16_t)(datarate10 / 10);
+        return (uint16_t)(session.datarate10 / 10);
     if (use16bit) {
-        install_handler_16(txmodefm ? modfm16 : modam16);
+        install_handler_16(txmodefm ? modfm16 : modam16, session);
         start_output16();
     } else {
-        install_handler_8(txmodefm ? modfm8 : modam8);
+        install_handler_8(txmodefm ? modfm8 : modam8, session);
         start_output8();
     }
     keying(true);
-    return (uint16_t)(datarate10 / 10);
+    return (uint16_t)(session.datarate10 / 10);
 }
 
 void setrxmode(void)
@@ -121,15 +118,15 @@ void setrxmode(void)
     // queue holds the host's values for it: a demodulator would read outside
     // the storage and fill that queue.  The mode waits for the next receive.
     if (current8status == STATUS_OUTPUT || current16status == STATUS_OUTPUT) {
-        rxmode_waiting = 1;
+        session.rxmode_waiting = 1;
         return;
     }
-    rxmode_waiting = 0;
-    bool am = rxmode == 0 || rxmode == -1;
+    session.rxmode_waiting = 0;
+    bool am = session.rxmode == 0 || session.rxmode == -1;
     if (use16bit)
-        install_handler_16(am ? demodam16 : demodqfm16);
+        install_handler_16(am ? demodam16 : demodqfm16, session);
     else
-        install_handler_8(am ? demodam8 : demodfm8);
+        install_handler_8(am ? demodam8 : demodfm8, session);
 }
 
 void closesb(void)
@@ -141,16 +138,7 @@ void closesb(void)
 
 void reset_session_state(void)
 {
-    reset_queue();
-    currentloc = 0;
-    locfraction = 0;
-    locpending = 0;
-    currentvalue = 0;
-    txphase = 0;
-    txphase1 = 0;
-    datarate10 = 0;
-    rxmode = 0;
-    rxmode_waiting = 0;
+    session = session_state();
     curblock_8 = 0;
     curblock_16 = 0;
 }

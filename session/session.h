@@ -6,16 +6,19 @@
 
 #include "signal/state.h"
 
+// The one session: what the sessions' signal processing works on, handed to
+// every block hook.  Its zero state is that of a freshly loaded driver.
+extern session_state session;
+
 uint16_t initsbforrx(uint16_t rate);
 uint16_t initsbfortx(uint16_t rate);
 void setrxmode(void);
 void closesb(void);
 
-// Puts the sessions' state back where a freshly loaded driver has it: the
-// queue empty; the read position, its remainder and carry and the last
-// value; the transmit phases; the data rate; the receive mode; the current
-// blocks.  A session start sets only what it needs (the receive pacing runs
-// on from the last session); tests and benchmarks start a case from here.
+// Puts the session back where a freshly loaded driver has it, and the
+// card's current blocks with it.  A session start sets only what it needs
+// (the receive pacing runs on from the last session); tests and benchmarks
+// start a case from here.
 void reset_session_state(void);
 
 #endif

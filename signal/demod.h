@@ -1,47 +1,49 @@
 // Receive: the block hooks that turn audio into picture values, paced from
-// the calibrated card rate to the host's data rate.
+// the calibrated card rate to the host's data rate.  Each is handed the
+// session's state and sample 0 of the block just filled.
 #ifndef KAVIX_SIGNAL_DEMOD_H
 #define KAVIX_SIGNAL_DEMOD_H
 
 #include <stdint.h>
 
+#include "platform/platform.h"
 #include "signal/state.h"
 
 enum { RX_BLOCK = SESSION_BLOCK };  // samples per block, as the hooks take it
 
-extern int16_t currentloc;    // read position within the current block
-extern uint8_t currentvalue;  // the value just demodulated
-extern int32_t locfraction;   // remainder of the resampler
+void IncreaseLoc(session_state &s, int16_t &loc);
 
-void IncreaseLoc(int16_t &loc);
+// Per-value demodulators: read the block at and before s.currentloc, leave
+// the value in s.currentvalue.
+void demodsample_am8(session_state &s, const void *block);
+void demodsample_am16(session_state &s, const void *block);
+void demodsample_fm8(session_state &s, const void *block);
+void demodsample_qfm16(session_state &s);  // after processqfm16
 
-// Per-value demodulators: read the current block at and before currentloc,
-// leave the value in currentvalue.
-void demodsample_am8(void);
-void demodsample_am16(void);
-void demodsample_fm8(void);
-void demodsample_qfm16(void);
-
-// Frequency in Hz to value; follows rxmode.  The DOS build has it in
-// assembly (platform/dos/getvalue.S) instead of getvalue.cpp.
-extern "C" uint8_t getvalue(int16_t f);
+// Frequency in Hz to value; `mode` is the receive mode, -2 choosing the
+// second table.  The DOS build has it in assembly (signal/i386/getvalue.S)
+// instead of getvalue.cpp.
+extern "C" HOT_CALL uint8_t getvalue(int16_t f, int16_t mode);
 
 // The frequencies behind demodsample_fm8 and demodsample_qfm16, in Hz, at
-// currentloc of the current block (the value is getvalue of them).
-int16_t fm8_frequency(void);
-int16_t qfm16_frequency(void);
+// s.currentloc (the value is getvalue of them).
+int16_t fm8_frequency(const session_state &s, const void *block);
+int16_t qfm16_frequency(const session_state &s);
 
 // Quadrature FM: per-block preparation and its work arrays.
 enum { QFM_ENTRIES = 1550 };
-extern int16_t ich[QFM_ENTRIES], qch[QFM_ENTRIES];
-extern int16_t ichdt[QFM_ENTRIES], qchdt[QFM_ENTRIES];
-extern int16_t ampl[QFM_ENTRIES], freq[QFM_ENTRIES];
-void processqfm16(void);
+struct qfm_arrays {
+    int16_t ich[QFM_ENTRIES], qch[QFM_ENTRIES];
+    int16_t ichdt[QFM_ENTRIES], qchdt[QFM_ENTRIES];
+    int16_t ampl[QFM_ENTRIES], freq[QFM_ENTRIES];
+};
+extern qfm_arrays qfm;
+void processqfm16(const void *block);
 
 // The receive block hooks.
-void demodam8(void);
-void demodam16(void);
-void demodfm8(void);
-void demodqfm16(void);
+void demodam8(session_state &s, void *block);
+void demodam16(session_state &s, void *block);
+void demodfm8(session_state &s, void *block);
+void demodqfm16(session_state &s, void *block);
 
 #endif

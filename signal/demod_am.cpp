@@ -6,34 +6,34 @@
 #include "signal/amvalue.h"
 #include "signal/rxblock.h"
 
-static uint8_t am8_at(int16_t loc)
+static HOT_CALL uint8_t am8_at(int16_t loc, const rx_block &b)
 {
-    return am_value8(rxblock8 + loc - (AM_WINDOW - 1));
+    return am_value8((const uint8_t *)b.samples + loc - (AM_WINDOW - 1));
 }
 
-static uint8_t am16_at(int16_t loc)
+static HOT_CALL uint8_t am16_at(int16_t loc, const rx_block &b)
 {
-    return am_value16(rxblock16 + loc - (AM_WINDOW - 1));
+    return am_value16((const int16_t *)b.samples + loc - (AM_WINDOW - 1));
 }
 
-void demodsample_am8(void)
+void demodsample_am8(session_state &s, const void *block)
 {
-    currentvalue = am8_at(currentloc);
+    rx_block b = {block, s.rxmode};
+    s.currentvalue = am8_at(s.currentloc, b);
 }
 
-void demodsample_am16(void)
+void demodsample_am16(session_state &s, const void *block)
 {
-    currentvalue = am16_at(currentloc);
+    rx_block b = {block, s.rxmode};
+    s.currentvalue = am16_at(s.currentloc, b);
 }
 
-void demodam8(void)
+void demodam8(session_state &s, void *block)
 {
-    bind_rxblock8();
-    rx_walk_values(am8_at);
+    rx_walk_values(s, block, am8_at);
 }
 
-void demodam16(void)
+void demodam16(session_state &s, void *block)
 {
-    bind_rxblock16();
-    rx_walk_values(am16_at);
+    rx_walk_values(s, block, am16_at);
 }

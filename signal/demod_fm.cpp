@@ -8,23 +8,24 @@
 #include "signal/fm8scan.h"
 #include "signal/rxblock.h"
 
-int16_t fm8_frequency(void)
+int16_t fm8_frequency(const session_state &s, const void *block)
 {
-    return fm8_frequency_at(rxblock8 + currentloc);
+    return fm8_frequency_at((const uint8_t *)block + s.currentloc);
 }
 
-static uint8_t fm8_at(int16_t loc)
+static HOT_CALL uint8_t fm8_at(int16_t loc, const rx_block &b)
 {
-    return getvalue(fm8_frequency_at(rxblock8 + loc));
+    return getvalue(fm8_frequency_at((const uint8_t *)b.samples + loc),
+                    b.rxmode);
 }
 
-void demodsample_fm8(void)
+void demodsample_fm8(session_state &s, const void *block)
 {
-    currentvalue = fm8_at(currentloc);
+    rx_block b = {block, s.rxmode};
+    s.currentvalue = fm8_at(s.currentloc, b);
 }
 
-void demodfm8(void)
+void demodfm8(session_state &s, void *block)
 {
-    bind_rxblock8();
-    rx_walk_values(fm8_at);
+    rx_walk_values(s, block, fm8_at);
 }

@@ -13,51 +13,48 @@
 #include "signal/qfmvalues.h"
 #include "signal/rxblock.h"
 
-int16_t ich[QFM_ENTRIES], qch[QFM_ENTRIES];
-int16_t ichdt[QFM_ENTRIES], qchdt[QFM_ENTRIES];
-int16_t ampl[QFM_ENTRIES], freq[QFM_ENTRIES];
+qfm_arrays qfm;
 
-void processqfm16(void)
+void processqfm16(const void *block)
 {
     const int16_t first = QFM_REACH;
     const int16_t end =
         QFM_ENTRIES - QFM_REACH;  // first entry without all neighbours above
 
-    qfm_passes(rxblock16);
+    qfm_passes((const int16_t *)block);
 
     // The three entries at each end lack neighbours for the derivative (the
     // samples above the block have not arrived yet).  A tone's frequency
     // changes slowly, so they repeat the nearest entry that has them all.
     for (int16_t j = 0; j < first; j++) {
-        ichdt[j] = ichdt[first];
-        qchdt[j] = qchdt[first];
-        freq[j] = freq[first];
+        qfm.ichdt[j] = qfm.ichdt[first];
+        qfm.qchdt[j] = qfm.qchdt[first];
+        qfm.freq[j] = qfm.freq[first];
     }
     for (int16_t j = end; j < QFM_ENTRIES; j++) {
-        ichdt[j] = ichdt[end - 1];
-        qchdt[j] = qchdt[end - 1];
-        freq[j] = freq[end - 1];
+        qfm.ichdt[j] = qfm.ichdt[end - 1];
+        qfm.qchdt[j] = qfm.qchdt[end - 1];
+        qfm.freq[j] = qfm.freq[end - 1];
     }
 }
 
-int16_t qfm16_frequency(void)
+int16_t qfm16_frequency(const session_state &s)
 {
     // Positions currentloc - 49 ... currentloc.
-    const int16_t *f = freq + currentloc + 1;
-    int32_t s = 0;
+    const int16_t *f = qfm.freq + s.currentloc + 1;
+    int32_t sum = 0;
     for (int16_t i = 0; i < QFM_AVERAGE; i++)
-        s += f[i];
-    return qfm_hz(s);
+        sum += f[i];
+    return qfm_hz(sum);
 }
 
-void demodsample_qfm16(void)
+void demodsample_qfm16(session_state &s)
 {
-    currentvalue = getvalue_inline(qfm16_frequency());
+    s.currentvalue = getvalue_inline(qfm16_frequency(s), s.rxmode);
 }
 
-void demodqfm16(void)
+void demodqfm16(session_state &s, void *block)
 {
-    bind_rxblock16();
-    processqfm16();
-    qfm_values();
+    processqfm16(block);
+    qfm_values(s, block);
 }

@@ -3,7 +3,7 @@
 
 #include "signal/getvalue.h"
 
-uint8_t getvalue(int16_t f)
+uint8_t getvalue(int16_t f, int16_t mode)
 {
-    return getvalue_inline(f);
+    return getvalue_inline(f, mode);
 }

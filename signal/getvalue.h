@@ -8,14 +8,13 @@
 
 #include <stdint.h>
 
-#include "signal/state.h"
 #include "platform/platform.h"
 
 enum { SECOND_TABLE_MODE = -2 };  // rxmode of the second value table
 
-HOT_INLINE uint8_t getvalue_inline(int16_t f)
+HOT_INLINE uint8_t getvalue_inline(int16_t f, int16_t mode)
 {
-    if (rxmode != SECOND_TABLE_MODE) {
+    if (mode != SECOND_TABLE_MODE) {
         if (f < 1500)
             return 0;
         if (f >= 2300)

@@ -9,29 +9,29 @@
 #include "signal/txblock.h"
 #include "signal/txfill.h"
 #include "platform/platform.h"
-#include "sb/buffers.h"
 
 enum { AM_MIN_QUEUED = 300 };
 
 // Both widths: the block just played refilled by `fill`, or silence.
 template <typename Sample>
-static void modam(farptr block, Sample silence, void (*fill)(Sample *))
+static void modam(session_state &s, void *block, Sample silence,
+                  void (*fill)(session_state &, Sample *))
 {
-    Sample *out = (Sample *)far_to_near(block);
-    if (queue_items() > AM_MIN_QUEUED) {
-        fill(out);
+    Sample *out = (Sample *)block;
+    if (queue_items(s.queue) > AM_MIN_QUEUED) {
+        fill(s, out);
         return;
     }
     for (int16_t j = 0; j < TX_BLOCK; j++)
         out[j] = silence;
 }
 
-void modam16(void)
+void modam16(session_state &s, void *block)
 {
-    modam<int16_t>(blockptr_16[curblock_16], 0, txfill_am16);
+    modam<int16_t>(s, block, 0, txfill_am16);
 }
 
-void modam8(void)
+void modam8(session_state &s, void *block)
 {
-    modam<uint8_t>(blockptr_8[curblock_8], 128, txfill_am8);
+    modam<uint8_t>(s, block, 128, txfill_am8);
 }

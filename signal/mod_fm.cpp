@@ -9,7 +9,6 @@
 #include "signal/txblock.h"
 #include "signal/txfill.h"
 #include "platform/platform.h"
-#include "sb/buffers.h"
 
 uint8_t outsignal8[360];
 
@@ -21,23 +20,23 @@ void prepare_outsignal8(void)
 
 // Paced at the host's own data rate.  An empty queue leaves the block as it
 // was, so the card plays it again.
-void modfm16(void)
+void modfm16(session_state &s, void *block)
 {
-    if (queue_empty())
+    if (queue_empty(s.queue))
         return;
-    txfill_fm16((int16_t *)far_to_near(blockptr_16[curblock_16]), datarate10);
+    txfill_fm16(s, (int16_t *)block, s.datarate10);
     // Below about 29 values a second a value outlasts the block and its
     // unplayed rest grows every block, past 32 bits within minutes.  A value
     // owed a whole block or more fills the next block whatever it is owed,
     // so the debt is kept at one block: the output is the same.
-    int32_t block_debt = (int32_t)TX_BLOCK * datarate10;
-    if (txphase1 > block_debt)
-        txphase1 = block_debt;
+    int32_t block_debt = (int32_t)TX_BLOCK * s.datarate10;
+    if (s.txphase1 > block_debt)
+        s.txphase1 = block_debt;
 }
 
 // Paced at a fixed 4800 values per second; never waits: an empty queue
 // gives value 63, the 2316 Hz tone.
-void modfm8(void)
+void modfm8(session_state &s, void *block)
 {
-    txfill_fm8((uint8_t *)far_to_near(blockptr_8[curblock_8]), FIXED_PACE);
+    txfill_fm8(s, (uint8_t *)block, FIXED_PACE);
 }

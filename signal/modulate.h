@@ -4,10 +4,14 @@
 
 #include <stdint.h>
 
-void modam16(void);
-void modam8(void);
-void modfm16(void);
-void modfm8(void);
+#include "signal/state.h"
+
+// Each is handed the session's state and the block the card has just played,
+// which it refills.
+void modam16(session_state &s, void *block);
+void modam8(session_state &s, void *block);
+void modfm16(session_state &s, void *block);
+void modfm8(session_state &s, void *block);
 
 // The carrier as 8-bit FM samples, outsignal / 25 + 128, so that such a
 // sample is one load.  Made at every transmit start: the DOS build keeps it

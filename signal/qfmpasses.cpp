@@ -42,12 +42,12 @@ static HOT_INLINE void channels(const int16_t *x, int16_t j)
                 (int32_t)485 * (c[13] - c[-13]);
     int16_t qv = (int16_t)(wrap32((uint32_t)q * 6u) >> 16);
     int16_t iv = c[0];
-    qch[j] = qv;
-    ich[j] = iv;
+    qfm.qch[j] = qv;
+    qfm.ich[j] = iv;
     uint32_t ii = (uint32_t)((int32_t)iv * iv);
     uint32_t qq = (uint32_t)((int32_t)qv * qv);
-    ampl[j] = (int16_t)(wrap32(ii + qq) >> 16);
-    ichdt[j] = derivative(d1, c[2] - c[-2], d3);
+    qfm.ampl[j] = (int16_t)(wrap32(ii + qq) >> 16);
+    qfm.ichdt[j] = derivative(d1, c[2] - c[-2], d3);
 }
 
 // Pass 2 for entry j, once the quadrature channel is known three entries
@@ -55,14 +55,14 @@ static HOT_INLINE void channels(const int16_t *x, int16_t j)
 // the divisor non-zero.
 static HOT_INLINE void frequency(int16_t j)
 {
-    const int16_t *a = qch + j;
+    const int16_t *a = qfm.qch + j;
     int16_t qd = derivative(a[1] - a[-1], a[2] - a[-2], a[3] - a[-3]);
-    qchdt[j] = qd;
-    int32_t d =
-        (((int32_t)a[0] * ichdt[j]) >> 13) - (((int32_t)ich[j] * qd) >> 13);
+    qfm.qchdt[j] = qd;
+    int32_t d = (((int32_t)a[0] * qfm.ichdt[j]) >> 13) -
+                (((int32_t)qfm.ich[j] * qd) >> 13);
     d = wrap32((uint32_t)d << 9);
-    int16_t divisor = (int16_t)(ampl[j] + 1);
-    freq[j] = (int16_t)(d / divisor);
+    int16_t divisor = (int16_t)(qfm.ampl[j] + 1);
+    qfm.freq[j] = (int16_t)(d / divisor);
 }
 
 void qfm_passes(const int16_t *x)

@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "signal/state.h"
 
 enum {
     QFM_AVERAGE = 50,                  // frequencies behind one value
@@ -23,6 +24,7 @@ HOT_INLINE int16_t qfm_hz(int32_t sum)
     return (int16_t)((sum * 14) >> 10);
 }
 
-extern "C" void qfm_values(void);
+// The walk over the block prepared in qfm, with the pacing and the queue of s.
+extern "C" void qfm_values(session_state &s, const void *block);
 
 #endif

@@ -13,16 +13,11 @@ enum {
     QUEUE_EMPTY_VALUE = 63  // what a read of an empty queue gives
 };
 
-extern uint8_t aqueue[QUEUE_SLOTS];
-extern volatile int16_t head;  // slot the next value is written to
-extern volatile int16_t tail;  // slot the next value is read from
-
-void enqueueb(uint16_t value);  // stores the low 8 bits; dropped when full
-uint8_t dequeueb(void);         // QUEUE_EMPTY_VALUE when empty
-int16_t queue_empty(void);
-int16_t queue_full(void);
-int16_t queue_items(void);
-void reset_queue(void);
+struct value_queue {
+    uint8_t aqueue[QUEUE_SLOTS];
+    volatile int16_t head;  // slot the next value is written to
+    volatile int16_t tail;  // slot the next value is read from
+};
 
 // One side of the queue for one or many values in a row: it reads both
 // indices once, moves its own in a register and publishes it in one store
@@ -30,36 +25,109 @@ void reset_queue(void);
 // or gives a whole block's values this way, as the only side running while
 // it works (the card's interrupt holds off the host), with the same results
 // as one enqueueb / dequeueb per value.
-struct QueueWriter {
-    int16_t h, t;
-    QueueWriter() : h(head), t(tail) {}
+struct queue_writer {
+    // The slots as addresses: the one the next value goes to, the reader's,
+    // and the ring's ends, so that a value costs no index arithmetic and the
+    // queue need not stay in a register.
+    uint8_t *h, *t, *ring, *end;
+    explicit queue_writer(value_queue &q)
+        : h(q.aqueue + q.head), t(q.aqueue + q.tail), ring(q.aqueue),
+          end(q.aqueue + QUEUE_SLOTS)
+    {
+    }
     HOT_INLINE void put(uint8_t value)
     {
-        int16_t n = (int16_t)(h + 1);
-        if (n >= QUEUE_SLOTS)
-            n = 0;
+        uint8_t *n = h + 1;
+        if (n == end)
+            n = ring;
         if (n == t)
             return;  // full: the value is dropped
-        aqueue[h] = value;
+        *h = value;
         h = n;
     }
-    void publish() { head = h; }
+    void publish(value_queue &q) { q.head = (int16_t)(h - ring); }
 };
 
-struct QueueReader {
+struct queue_reader {
+    value_queue &q;
     int16_t h, t;
-    QueueReader() : h(head), t(tail) {}
+    explicit queue_reader(value_queue &queue)
+        : q(queue), h(queue.head), t(queue.tail)
+    {
+    }
     HOT_INLINE uint8_t take()
     {
         if (t == h)
             return QUEUE_EMPTY_VALUE;
-        uint8_t v = aqueue[t];
+        uint8_t v = q.aqueue[t];
         t = (int16_t)(t + 1);
         if (t >= QUEUE_SLOTS)
             t = 0;
         return v;
     }
-    void publish() { tail = t; }
+    void publish() { q.tail = t; }
 };
+
+// Inline: the host's far entries take one value per call, and the session
+// is one static object, so that these compile to direct accesses.  The
+// producer writes the slot before it moves `head`; the consumer reads the
+// slot before it moves `tail`.  Each index is read once per operation and
+// written in one 16-bit store, so the host's side and the card's interrupt
+// can use the queue at the same time without a lock.
+
+inline int16_t queue_successor(int16_t i)
+{
+    int16_t n = (int16_t)(i + 1);
+    if (n >= QUEUE_SLOTS)
+        n = 0;
+    return n;
+}
+
+// Stores the low 8 bits; dropped when full.
+inline void enqueueb(value_queue &q, uint16_t value)
+{
+    int16_t h = q.head;
+    int16_t n = queue_successor(h);
+    if (n == q.tail)
+        return;
+    q.aqueue[h] = (uint8_t)value;
+    q.head = n;
+}
+
+// QUEUE_EMPTY_VALUE when empty.
+inline uint8_t dequeueb(value_queue &q)
+{
+    queue_reader r(q);
+    uint8_t v = r.take();
+    r.publish();
+    return v;
+}
+
+inline int16_t queue_empty(const value_queue &q)
+{
+    return q.head == q.tail ? 1 : 0;
+}
+
+inline int16_t queue_full(const value_queue &q)
+{
+    int16_t h = q.head;
+    return queue_successor(h) == q.tail ? 1 : 0;
+}
+
+inline int16_t queue_items(const value_queue &q)
+{
+    int16_t h = q.head;
+    int16_t t = q.tail;
+    int16_t n = (int16_t)(h - t);
+    if (n < 0)
+        n = (int16_t)(n + QUEUE_SLOTS);
+    return n;
+}
+
+inline void reset_queue(value_queue &q)
+{
+    q.tail = 0;
+    q.head = 0;
+}
 
 #endif

@@ -12,6 +12,7 @@
 #include "config/calib.h"
 #include "signal/modulate.h"
 #include "signal/queue.h"
+#include "signal/pacing.h"
 #include "signal/state.h"
 #include "signal/txblock.h"
 #include "platform/platform.h"
@@ -41,14 +42,14 @@ static HOT_INLINE CarrierStep carrier_step(int32_t step)
     return (step / PHASE_PER_ENTRY) * 65536 + step % PHASE_PER_ENTRY;
 }
 
-static HOT_INLINE Carrier load_carrier(void)
+static HOT_INLINE Carrier load_carrier(const session_state &s)
 {
-    return (txphase / PHASE_PER_ENTRY) * 65536 + txphase % PHASE_PER_ENTRY;
+    return (s.txphase / PHASE_PER_ENTRY) * 65536 + s.txphase % PHASE_PER_ENTRY;
 }
 
-static HOT_INLINE void store_carrier(Carrier c)
+static HOT_INLINE void store_carrier(session_state &s, Carrier c)
 {
-    txphase = (c >> 16) * PHASE_PER_ENTRY + (uint16_t)c;
+    s.txphase = (c >> 16) * PHASE_PER_ENTRY + (uint16_t)c;
 }
 
 // Moves the phase back by one step and returns the sine table index there.
@@ -66,44 +67,46 @@ static HOT_INLINE int16_t next_carrier_entry(Carrier &c, CarrierStep s)
 // The transmit pacing: each value adds realsamplerate to txphase1, each
 // sample takes `pace` from it while more than `pace` is left, and a value
 // lasts until then or until the block is full.  A value normally lasts
-// `whole` or `whole + 1` samples, decided by one addition; what does not fit
+// `whole` or `whole + 1` samples (the shared quick step); what does not fit
 // that (the first value of a session, a value cut off by the block's end, a
 // rate that takes more than the rest of the block) goes the long way, by one
 // division.  The accumulator is kept local for the block.
-struct TxPacing {
-    int32_t pace, whole, part, acc;
-    explicit TxPacing(int32_t p) : pace(p), whole(0), part(0), acc(txphase1)
+struct tx_pacing {
+    session_state &s;
+    pacing_step step;
+    int32_t acc;
+    tx_pacing(session_state &state, int32_t pace)
+        : s(state), acc(state.txphase1)
     {
-        if (p > 0) {
-            whole = realsamplerate / p;
-            part = realsamplerate % p;
+        step.data = pace;
+        step.whole = 0;
+        step.part = 0;
+        if (pace > 0) {
+            step.whole = realsamplerate / pace;
+            step.part = realsamplerate % pace;
         }
     }
-    void finish() { txphase1 = acc; }
+    void finish() { s.txphase1 = acc; }
 };
 
 // How many of the `left` samples still free in the block the value just
 // taken lasts.
-static HOT_INLINE int16_t samples_for_value(TxPacing &t, int16_t left)
+static HOT_INLINE int16_t samples_for_value(tx_pacing &t, int16_t left)
 {
+    const int32_t pace = t.step.data;
     int32_t p = t.acc;
-    if (p >= 1 && p <= t.pace && t.whole < left) {
-        int32_t n = t.whole;
-        p += t.part;
-        if (p > t.pace) {
-            p -= t.pace;
-            n++;
-        }
+    if (p >= 1 && p <= pace && t.step.whole < left) {
+        int32_t n = quick_step(t.step, p);
         t.acc = p;
         return (int16_t)n;
     }
     p += realsamplerate;
     int32_t n = 0;
-    if (p > t.pace) {
-        n = t.pace > 0 ? (p - 1) / t.pace : left;
+    if (p > pace) {
+        n = pace > 0 ? (p - 1) / pace : left;
         if (n > left)
             n = left;
-        p -= n * t.pace;
+        p -= n * pace;
     }
     t.acc = p;
     return (int16_t)n;
@@ -115,27 +118,27 @@ static HOT_INLINE uint32_t am_factor(uint8_t v)
 }
 
 template <typename Sample, int Shift>
-static void fill_am(Sample *out, Sample silence)
+static void fill_am(session_state &s, Sample *out, Sample silence)
 {
     const uint32_t round_up = (1u << Shift) - 1u;
-    QueueReader q;
-    TxPacing pacing(FIXED_PACE);
-    Carrier c = load_carrier();
+    queue_reader q(s.queue);
+    tx_pacing pacing(s, FIXED_PACE);
+    Carrier c = load_carrier(s);
     CarrierStep step = carrier_step(AddPhase);
     Sample *end = out + TX_BLOCK;
     while (out < end) {
         uint32_t f = am_factor(q.take());
         Sample *stop = out + samples_for_value(pacing, (int16_t)(end - out));
         while (out != stop) {
-            int16_t s = outsignal[next_carrier_entry(c, step)];
-            uint32_t x = (uint32_t)(int32_t)s * f + (s < 0 ? round_up : 0u);
+            int16_t w = outsignal[next_carrier_entry(c, step)];
+            uint32_t x = (uint32_t)(int32_t)w * f + (w < 0 ? round_up : 0u);
             // Values above 76 overflow the 16-bit sample and wrap.
             *out++ = (Sample)(silence + (Sample)(x >> Shift));
         }
     }
     q.publish();
     pacing.finish();
-    store_carrier(c);
+    store_carrier(s, c);
 }
 
 // The phase step per sample of the tone for value v, a multiple of 1000,
@@ -156,11 +159,12 @@ static HOT_INLINE CarrierStep fm_step(int32_t v)
 // Fills the block from `out` on, one tone per queued value, `pace` taken from
 // txphase1 per sample.
 template <typename Sample, typename SampleAt>
-static void fill_fm(Sample *out, int32_t pace, SampleAt sample)
+static void fill_fm(session_state &s, Sample *out, int32_t pace,
+                    SampleAt sample)
 {
-    QueueReader q;
-    TxPacing pacing(pace);
-    Carrier c = load_carrier();
+    queue_reader q(s.queue);
+    tx_pacing pacing(s, pace);
+    Carrier c = load_carrier(s);
     Sample *end = out + TX_BLOCK;
     while (out < end) {
         CarrierStep step = fm_step(q.take());
@@ -170,26 +174,26 @@ static void fill_fm(Sample *out, int32_t pace, SampleAt sample)
     }
     q.publish();
     pacing.finish();
-    store_carrier(c);
+    store_carrier(s, c);
 }
 
-void txfill_am16(int16_t *out)
+void txfill_am16(session_state &s, int16_t *out)
 {
-    fill_am<int16_t, 15>(out, 0);
+    fill_am<int16_t, 15>(s, out, 0);
 }
 
-void txfill_am8(uint8_t *out)
+void txfill_am8(session_state &s, uint8_t *out)
 {
-    fill_am<uint8_t, 23>(out, 128);
+    fill_am<uint8_t, 23>(s, out, 128);
 }
 
-void txfill_fm16(int16_t *out, int32_t pace)
+void txfill_fm16(session_state &s, int16_t *out, int32_t pace)
 {
-    fill_fm(out, pace,
+    fill_fm(s, out, pace,
             [](int16_t entry) { return (int16_t)(outsignal[entry] * 10); });
 }
 
-void txfill_fm8(uint8_t *out, int32_t pace)
+void txfill_fm8(session_state &s, uint8_t *out, int32_t pace)
 {
-    fill_fm(out, pace, [](int16_t entry) { return outsignal8[entry]; });
+    fill_fm(s, out, pace, [](int16_t entry) { return outsignal8[entry]; });
 }

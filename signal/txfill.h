@@ -8,13 +8,17 @@
 
 #include <stdint.h>
 
+#include "signal/state.h"
+
+// The values come from s's queue; s.txphase and s.txphase1 carry the phase
+// and the pacing from block to block.
 extern "C" {
 // AM at 4800 values per second: value * carrier / 7, and / 1792 + 128.
-void txfill_am16(int16_t *out);
-void txfill_am8(uint8_t *out);
+void txfill_am16(session_state &s, int16_t *out);
+void txfill_am8(session_state &s, uint8_t *out);
 // FM, `pace` taken from txphase1 per sample: carrier * 10, and / 25 + 128.
-void txfill_fm16(int16_t *out, int32_t pace);
-void txfill_fm8(uint8_t *out, int32_t pace);
+void txfill_fm16(session_state &s, int16_t *out, int32_t pace);
+void txfill_fm8(session_state &s, uint8_t *out, int32_t pace);
 }
 
 #endif

@@ -14,12 +14,43 @@ CXXFLAGS="-m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
  -fomit-frame-pointer -mpreferred-stack-boundary=2
  -Wall -Wextra -Werror -I$src"
 mkdir -p "$work" "$(dirname "$out")"
+# What assembly twins use of the C++ (a file named offsets.cpp beside them)
+# is generated first: compiled to assembly, each "->NAME VALUE WIDTH" marker
+# becomes "#define NAME_B/_W/_L VALUE" (by the width in bytes, 0 for a plain
+# number) in offsets.h under $work/gen, which the .S files include.
+gen="$work/gen"
+sources=""
+for f in "$@"; do
+  case "$f" in
+    */offsets.cpp)
+      mkdir -p "$gen/$(dirname "$f")"
+      g++ $CXXFLAGS -S "$src/$f" -o "$work/offsets.s"
+      awk 'function suffix(name, width) {
+             if (width == 0) return ""
+             if (width == 1) return "_B"
+             if (width == 2) return "_W"
+             if (width == 4) return "_L"
+             print "offsets: " name " is " width " bytes wide" > "/dev/stderr"
+             exit 1
+           }
+           $1 == ".ascii" && $2 ~ /^"->/ {
+             name = substr($2, 4); width = $4; sub(/"$/, "", width)
+             printf "#define %s%s %s\n", name, suffix(name, width), $3
+           }
+           $1 == ".ascii" && $2 ~ /^"=>/ {
+             name = substr($2, 4); width = $3; sub(/"$/, "", width)
+             printf "#define %s%s %s\n", name, suffix(name, width), name
+           }' "$work/offsets.s" > "$gen/${f%.cpp}.h.tmp"
+      mv "$gen/${f%.cpp}.h.tmp" "$gen/${f%.cpp}.h" ;;
+    *) sources="$sources $f" ;;
+  esac
+done
 objs=""
 pids=""
-for f in "$@"; do
+for f in $sources; do
   o="$work/$(echo "$f" | tr / _).o"
   case "$f" in
-    *.S) gcc -m16 -I"$src" -c "$src/$f" -o "$o" & ;;
+    *.S) gcc -m16 -I"$src" -I"$gen" -c "$src/$f" -o "$o" & ;;
     # The signal code and the card's interrupt service run in the card's
     # interrupt, which saves no x87 state: no x87 code there.  Floating
     # point would become calls of helpers that this build does not have, so

@@ -19,10 +19,11 @@ file(GLOB DOS_DRIVER_SOURCES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
 # The hottest loops are assembly in the DOS build (the same arithmetic; the
 # bit-exactness test of the DOS image holds them to the C++).
 list(REMOVE_ITEM DOS_DRIVER_SOURCES signal/txfill.cpp signal/amvalue.cpp
-  signal/fm8scan.cpp signal/qfmvalues.cpp signal/qfmpasses.cpp signal/getvalue.cpp)
+  signal/fm8scan.cpp signal/qfmvalues.cpp signal/qfmpasses.cpp signal/getvalue.cpp
+  signal/rxwalk.cpp)
 list(APPEND DOS_DRIVER_SOURCES signal/i386/txfill.S signal/i386/amvalue.S
   signal/i386/fm8scan.S signal/i386/qfmvalues.S signal/i386/qfmpasses.S
-  signal/i386/getvalue.S signal/i386/kernels.cpp)
+  signal/i386/getvalue.S signal/i386/rxwalk.S signal/i386/offsets.cpp)
 file(GLOB DOS_HEADERS CONFIGURE_DEPENDS
   startup/*.h host/*.h session/*.h signal/*.h signal/i386/*.h config/*.h sb/*.h
   platform/*.h platform/dos/*.h)

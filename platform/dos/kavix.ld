@@ -47,8 +47,7 @@ SECTIONS
     . = ALIGN(16);
     __overlay_start = .;
     .blockscratch __overlay_start (NOLOAD) : {
-        *(.bss.ich) *(.bss.qch) *(.bss.ichdt) *(.bss.qchdt)
-        *(.bss.ampl) *(.bss.freq)
+        *(.bss.qfm)
     }
     /* The 8-bit FM carrier table, made at each transmit start, when no
        reception uses the arrays. */

@@ -1,5 +1,5 @@
-// The AM window value (dsp/amvalue.h) for the DOS build: the same arithmetic
-// as dsp/amvalue.cpp, value for value, with the 18-sample window unrolled,
+// The AM window value (signal/amvalue.h) for the DOS build: the same arithmetic
+// as signal/amvalue.cpp, value for value, with the 18-sample window unrolled,
 // since it runs once per value received.
 //
 //   uint8_t am_value8(const uint8_t *window);
@@ -7,7 +7,7 @@
 //
 // Called as the compiled code calls (32-bit argument on the stack, EBX, ESI,
 // EDI, EBP kept).
-#include "signal/i386/kernels.h"
+#include "signal/i386/offsets.h"
     .code16
 
     .section .text.amvalue,"ax",@progbits

@@ -1,5 +1,5 @@
-// The zero-crossing scan (dsp/fm8scan.h) for the DOS build: the same
-// arithmetic as dsp/fm8scan.cpp, value for value, since it runs over 50
+// The zero-crossing scan (signal/fm8scan.h) for the DOS build: the same
+// arithmetic as signal/fm8scan.cpp, value for value, since it runs over 50
 // samples for every value received.
 //
 //   int16_t fm8_frequency_at(const uint8_t *x);
@@ -13,7 +13,7 @@
 // A crossing is kept as the address one below the sample that confirmed the
 // new side, q - 1 (q[3] is the last sample on the old side, q[2] the first on
 // the new one).
-#include "signal/i386/kernels.h"
+#include "signal/i386/offsets.h"
     .code16
 
 
@@ -113,7 +113,7 @@ done:
     addl %eax, %ecx                 // span
     addl %ecx, %ecx
     movswl %bx, %eax
-    imull realsamplerate, %eax
+    imull realsamplerate_L, %eax
     imull $10, %eax, %eax
     cltd
     idivl %ecx

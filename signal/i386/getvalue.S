@@ -1,12 +1,13 @@
-// Frequency to picture value (dsp/demod.h) for the DOS build: the same two
-// tables as dsp/getvalue.cpp, with exact reciprocals for the divisions by 25
+// Frequency to picture value (signal/demod.h) for the DOS build: the same two
+// tables as signal/getvalue.cpp, with exact reciprocals for the divisions by 25
 // and 13 (checked over every quotient they can take).  Both FM
 // demodulators take one per value.
 //
-//   uint8_t getvalue(int16_t f);
+//   uint8_t getvalue(int16_t f, int16_t mode);
 //
-// Called as the compiled code calls (EBX, ESI, EDI, EBP kept).
-#include "signal/i386/kernels.h"
+// Called with register arguments, as HOT_CALL has the compiled code call it
+// (f in AX, the receive mode in DX; EBX, ESI, EDI, EBP kept).
+#include "signal/i386/offsets.h"
     .code16
 
 
@@ -14,8 +15,8 @@
 
     .globl getvalue
 getvalue:
-    movswl 4(%esp), %edx
-    cmpw $K_SECOND_TABLE_MODE, rxmode
+    cmpw $K_SECOND_TABLE_MODE, %dx
+    movswl %ax, %edx
     je second
     xorl %eax, %eax
     cmpw $1500, %dx

@@ -1,5 +1,5 @@
-// The quadrature FM passes (dsp/qfmpasses.h) for the DOS build: the same
-// arithmetic as dsp/qfmpasses.cpp, entry for entry, since they run over the
+// The quadrature FM passes (signal/qfmpasses.h) for the DOS build: the same
+// arithmetic as signal/qfmpasses.cpp, entry for entry, since they run over the
 // 1550 entries of every block received.
 //
 //   void qfm_passes(const int16_t *x);
@@ -14,7 +14,7 @@
 //   EDI  2 j, the byte offset of entry j in every array
 //   ESI  x - 126 bytes, so that (ESI + EDI) is c = x + j - 63, the sample
 //        entry j is centred on
-#include "signal/i386/kernels.h"
+#include "signal/i386/offsets.h"
     .code16
 
 
@@ -79,24 +79,24 @@ channels:
     imull $797, %eax, %eax
     subl %eax, %ebx
     sarl $11, %ebx
-    movw %bx, ichdt(%edi)
+    movw %bx, qfm + QFM_ichdt_W(%edi)
     imull $6, %ebp, %ebp
     sarl $16, %ebp
-    movw %bp, qch(%edi)
+    movw %bp, qfm + QFM_qch_W(%edi)
     movswl (%esi,%edi), %eax
-    movw %ax, ich(%edi)
+    movw %ax, qfm + QFM_ich_W(%edi)
     imull %eax, %eax
     imull %ebp, %ebp
     addl %ebp, %eax
     sarl $16, %eax
-    movw %ax, ampl(%edi)
+    movw %ax, qfm + QFM_ampl_W(%edi)
     addl $2, %edi
     jmp *next_part
 
 // Entry k = j - 3 (EDI is 2 (j + 1) by now, so entry k is at EDI - 8): the
 // quadrature derivative, then ((Q I' >> 13) - (I Q' >> 13)) << 9 over the
 // amplitude + 1 as a 16-bit number.
-#define K(array, i) array - 8 + 2 * (i)(%edi)
+#define K(array, i) qfm + QFM_##array##_W - 8 + 2 * (i)(%edi)
 frequency:
     movswl K(qch, 1), %ebx
     movswl K(qch, -1), %eax

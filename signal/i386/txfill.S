@@ -1,12 +1,14 @@
-// The transmit sample loops (dsp/txfill.h) for the DOS build: the same
-// arithmetic as dsp/txfill.cpp, sample for sample, in the fewest
+// The transmit sample loops (signal/txfill.h) for the DOS build: the same
+// arithmetic as signal/txfill.cpp, sample for sample, in the fewest
 // instructions the 386 allows, since they run inside the card's interrupt
 // for every sample played.
 //
-//   void txfill_am16(int16_t *out);          value * carrier / 7
-//   void txfill_am8(uint8_t *out);           value * carrier / 1792 + 128
-//   void txfill_fm16(int16_t *out, int32_t pace);   carrier * 10
-//   void txfill_fm8(uint8_t *out, int32_t pace);    outsignal8[entry]
+//   void txfill_am16(session_state &s, int16_t *out);   value * carrier / 7
+//   void txfill_am8(session_state &s, uint8_t *out);    ... / 1792 + 128
+//   void txfill_fm16(session_state &s, int16_t *out, int32_t pace);
+//                                                        carrier * 10
+//   void txfill_fm8(session_state &s, uint8_t *out, int32_t pace);
+//                                                        outsignal8[entry]
 //
 // Called as the compiled code calls (32-bit arguments on the stack, EBX, ESI,
 // EDI, EBP kept, DS = ES, direction flag clear).
@@ -19,7 +21,9 @@
 //   ECX  samples left for the current value (LOOP)
 //   ESI  AM: the value's factor ceil(value * 2^15 / 7); FM: the phase step
 //   EAX, EDX  scratch
-#include "signal/i386/kernels.h"
+// The queue's indices are kept as addresses in its ring while a block fills.
+#include "signal/i386/offsets.h"
+#include "signal/i386/pacing.inc"
     .code16
 
 #define TURN_ENTRIES_HIGH ((K_PHASE_TURN / K_PHASE_PER_ENTRY) << 16)  // a turn's entries, high half
@@ -34,12 +38,15 @@
 #define WHOLE 16     // realsamplerate / PACE
 #define PART 20      // realsamplerate % PACE
 #define STEP 24      // AM: the carrier step, split as the phase is
-#define QTAIL 28     // the queue's tail as read and moved here (16 bits)
-#define QHEAD 30
-#define SHIFT 32     // log2 of the sample size
-#define LOCALS 36
-#define ARG_OUT (LOCALS + 20)
-#define ARG_PACE (LOCALS + 24)
+#define QTAIL 28     // the slot the next value is taken from
+#define QHEAD 32     // the slot the host fills next
+#define QRING 36     // the ring's first slot
+#define QEND 40      // past its last
+#define SHIFT 44     // log2 of the sample size
+#define LOCALS 48
+#define ARG_STATE (LOCALS + 20)
+#define ARG_OUT (LOCALS + 24)
+#define ARG_PACE (LOCALS + 28)
 #define SUB 2        // what the subroutines' return address adds
 
     .section .text.txfill,"ax",@progbits
@@ -62,35 +69,26 @@
 // functions, SUB in a subroutine.
 .macro take at=0
     movl $K_QUEUE_EMPTY_VALUE, %eax
-    movzwl QTAIL + \at(%esp), %edx
-    cmpw QHEAD + \at(%esp), %dx
+    movl QTAIL + \at(%esp), %edx
+    cmpl QHEAD + \at(%esp), %edx
     je 3f
-    movb aqueue(%edx), %al
+    movb (%edx), %al
     incl %edx
-    cmpw $K_QUEUE_SLOTS, %dx
+    cmpl QEND + \at(%esp), %edx
     jb 2f
-    xorl %edx, %edx
-2:  movw %dx, QTAIL + \at(%esp)
+    movl QRING + \at(%esp), %edx
+2:  movl %edx, QTAIL + \at(%esp)
 3:
 .endm
 
 // How many samples the value lasts, into ECX; jumps to \done when the block
-// is full, to \next when the value lasts no sample.  The quick step (the
-// accumulator within 1 ... pace and room for whole + 1 samples, whole at
-// least 1) is here; the rest is tx_slow's.
+// is full, to \next when the value lasts no sample.  The pacing's quick step
+// (the accumulator within 1 ... pace and room for whole + 1 samples, whole
+// at least 1) is here; the rest is tx_slow's.
 .macro samples done, next
     cmpl FAST_END(%esp), %edi
     ja 5f
-    leal -1(%ebp), %eax
-    cmpl QUICK(%esp), %eax
-    jae 5f
-    movl WHOLE(%esp), %ecx
-    addl PART(%esp), %ebp
-    cmpl PACE(%esp), %ebp
-    jle 8f
-    subl PACE(%esp), %ebp
-    incl %ecx
-    jmp 8f
+    quick_step %ebp, %ecx, movl, incl, QUICK(%esp), WHOLE(%esp), PART(%esp), PACE(%esp), 5f, 8f
 5:  call tx_slow
     jc \done
     jcxz \next                      // not yet due: the next value
@@ -136,14 +134,14 @@
     .globl txfill_am16
 txfill_am16:
     prologue 1, $K_FIXED_PACE
-    movl AddPhase, %eax
+    movl AddPhase_L, %eax
     call split_step
     movl %eax, STEP(%esp)
     next_value am16
     am_factor
 am16_sample:
     carrier STEP(%esp)
-    movswl outsignal(,%eax,2), %eax
+    movswl outsignal_W(,%eax,2), %eax
     cltd
     andl $0x7FFF, %edx              // rounds a negative product towards zero
     imull %esi, %eax
@@ -156,14 +154,14 @@ am16_sample:
     .globl txfill_am8
 txfill_am8:
     prologue 0, $K_FIXED_PACE
-    movl AddPhase, %eax
+    movl AddPhase_L, %eax
     call split_step
     movl %eax, STEP(%esp)
     next_value am8
     am_factor
 am8_sample:
     carrier STEP(%esp)
-    movswl outsignal(,%eax,2), %eax
+    movswl outsignal_W(,%eax,2), %eax
     cltd
     andl $0x7FFFFF, %edx            // rounds a negative product towards zero
     imull %esi, %eax
@@ -181,7 +179,7 @@ txfill_fm16:
     movl %eax, %esi
 fm16_sample:
     carrier %esi
-    imulw $10, outsignal(,%eax,2), %ax
+    imulw $10, outsignal_W(,%eax,2), %ax
     stosw
     loop fm16_sample
     jmp fm16_value
@@ -194,7 +192,7 @@ txfill_fm8:
     movl %eax, %esi
 fm8_sample:
     carrier %esi
-    movb outsignal8(%eax), %al
+    movb outsignal8_B(%eax), %al
     stosb
     loop fm8_sample
     jmp fm8_value
@@ -208,10 +206,17 @@ tx_setup:
     shll %cl, %eax
     addl %edi, %eax
     movl %eax, END + SUB(%esp)
-    movw tail, %ax
-    movw %ax, QTAIL + SUB(%esp)
-    movw head, %ax
-    movw %ax, QHEAD + SUB(%esp)
+    movl ARG_STATE + SUB(%esp), %edx
+    leal S_queue + Q_aqueue_B(%edx), %eax
+    movl %eax, QRING + SUB(%esp)
+    movswl S_queue + Q_tail_W(%edx), %ebx
+    addl %eax, %ebx
+    movl %ebx, QTAIL + SUB(%esp)
+    movswl S_queue + Q_head_W(%edx), %ebx
+    addl %eax, %ebx
+    movl %ebx, QHEAD + SUB(%esp)
+    addl $K_QUEUE_SLOTS, %eax
+    movl %eax, QEND + SUB(%esp)
     // whole and part of a value's samples; the quick step needs a positive
     // pace and room for whole + 1 samples.
     xorl %eax, %eax
@@ -222,7 +227,7 @@ tx_setup:
     movl PACE + SUB(%esp), %ebx
     testl %ebx, %ebx
     jle 1f
-    movl realsamplerate, %eax
+    movl realsamplerate_L, %eax
     cltd
     idivl %ebx
     movl %eax, WHOLE + SUB(%esp)
@@ -239,14 +244,15 @@ tx_setup:
     movl %edx, FAST_END + SUB(%esp)
 1:
     // The carrier phase, split.
-    movl txphase, %eax
+    movl ARG_STATE + SUB(%esp), %ebp
+    movl S_txphase_L(%ebp), %eax
     cltd
     movl $K_PHASE_PER_ENTRY, %ecx
     idivl %ecx
     shll $16, %eax
     addw %dx, %ax
     movl %eax, %ebx
-    movl txphase1, %ebp
+    movl S_txphase1_L(%ebp), %ebp
     retw
 
 // The step as the pacing defines it, with one division, cut off at the
@@ -260,7 +266,7 @@ tx_slow:
     movb SHIFT + SUB(%esp), %cl
     shrl %cl, %eax
     movl %eax, %ecx                 // samples left in the block
-    addl realsamplerate, %ebp
+    addl realsamplerate_L, %ebp
     cmpl PACE + SUB(%esp), %ebp
     jg 6f
     xorl %ecx, %ecx                 // not yet due: no sample
@@ -290,15 +296,17 @@ tx_drop:
 // Publishes the queue's tail, the pacing and the phase, and returns from the
 // fill function.
 tx_finish:
-    movw QTAIL(%esp), %ax
-    movw %ax, tail
-    movl %ebp, txphase1
+    movl ARG_STATE(%esp), %ecx
+    movl QTAIL(%esp), %eax
+    subl QRING(%esp), %eax
+    movw %ax, S_queue + Q_tail_W(%ecx)
+    movl %ebp, S_txphase1_L(%ecx)
     movl %ebx, %eax
     shrl $16, %eax
     imull $K_PHASE_PER_ENTRY, %eax, %eax
     movzwl %bx, %edx
     addl %edx, %eax
-    movl %eax, txphase
+    movl %eax, S_txphase_L(%ecx)
     addl $LOCALS, %esp
     popl %ebx
     popl %esi
@@ -334,7 +342,7 @@ fm_step:
 1:  imull $360000, %eax, %eax
     subl $41040000, %eax
 2:  pushl %ecx
-    movzwl samplerate, %ecx
+    movzwl samplerate_W, %ecx
     cltd
     idivl %ecx
     testl %eax, %eax

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "startup/pstring.h"
+#include "session/session.h"
 #include "host/hostcalls.h"
 #include "startup/startup.h"
 #include "signal/demod.h"
@@ -33,8 +34,8 @@ REGPACK with_ah(uint8_t ah)
 TEST(Dispatcher, UnknownAndEmptyFunctionsKeepEveryRegister)
 {
     sim::power_on();
-    reset_queue();
-    enqueueb(9);
+    reset_queue(session.queue);
+    enqueueb(session.queue, 9);
     const uint8_t codes[] = {0x05, 0x06, 0x07, 0x08, 0x09,
                              0x0A, 0x10, 0x80, 0xF0, 0xFE};
     for (uint8_t ah : codes) {
@@ -43,7 +44,7 @@ TEST(Dispatcher, UnknownAndEmptyFunctionsKeepEveryRegister)
         mainproc(&out);
         EXPECT_TRUE(same(in, out)) << "AH=" << std::hex << (int)ah;
     }
-    EXPECT_EQ(queue_items(), 1);  // nothing drained or reset
+    EXPECT_EQ(queue_items(session.queue), 1);  // nothing drained or reset
     EXPECT_EQ(handler_8, nullptr);
     EXPECT_EQ(handler_16, nullptr);
 }
@@ -94,7 +95,7 @@ TEST(Dispatcher, FunctionThreeStoresTheModeAndChoosesTheDemodulator)
         REGPACK out = in;
         mainproc(&out);
         EXPECT_TRUE(same(in, out)) << "CX=" << c.cx;  // CX kept too
-        EXPECT_EQ(rxmode, (int16_t)c.cx);
+        EXPECT_EQ(session.rxmode, (int16_t)c.cx);
         EXPECT_EQ(c.use16 ? handler_16 : handler_8, c.hook) << "CX=" << c.cx;
         EXPECT_EQ(c.use16 ? handler_8 : handler_16, nullptr) << "CX=" << c.cx;
     }
@@ -103,19 +104,19 @@ TEST(Dispatcher, FunctionThreeStoresTheModeAndChoosesTheDemodulator)
 TEST(FarEntries, GetPixelTellsAValueFromAnEmptyQueue)
 {
     sim::power_on();
-    reset_queue();
+    reset_queue(session.queue);
     REGPACK in = host::pattern();
     REGPACK out = in;
     GET_PIXEL(&out);
     EXPECT_EQ(out.r_ax, 0x0001);  // AH = 0: empty; AL = 1
-    EXPECT_EQ(queue_items(), 0);
+    EXPECT_EQ(queue_items(session.queue), 0);
     out.r_ax = in.r_ax;
     EXPECT_TRUE(same(in, out));
 
     // A value of 1, and 63 (the empty queue's stand-in), come with AH = 1.
-    enqueueb(1);
-    enqueueb(63);
-    enqueueb(0);
+    enqueueb(session.queue, 1);
+    enqueueb(session.queue, 63);
+    enqueueb(session.queue, 0);
     const uint16_t want[] = {0x0101, 0x013F, 0x0100, 0x0001};
     for (uint16_t w : want) {
         out = in;
@@ -129,16 +130,16 @@ TEST(FarEntries, GetPixelTellsAValueFromAnEmptyQueue)
 TEST(FarEntries, PutPixelQueuesUntilFullThenDrops)
 {
     sim::power_on();
-    reset_queue();
+    reset_queue(session.queue);
     for (int k = 0; k < 598; k++)
-        enqueueb((uint16_t)k);
+        enqueueb(session.queue, (uint16_t)k);
     REGPACK in = host::pattern();
     in.r_ax = 0x12C4;  // AH is not read
     REGPACK out = in;
     PUT_PIXEL(&out);
     EXPECT_EQ(out.r_ax, 0x01C4);
-    EXPECT_EQ(queue_items(), 599);
-    EXPECT_EQ(queue_full(), 1);
+    EXPECT_EQ(queue_items(session.queue), 599);
+    EXPECT_EQ(queue_full(session.queue), 1);
     out.r_ax = in.r_ax;
     EXPECT_TRUE(same(in, out));
 
@@ -146,13 +147,13 @@ TEST(FarEntries, PutPixelQueuesUntilFullThenDrops)
     out = in;
     PUT_PIXEL(&out);
     EXPECT_EQ(out.r_ax, 0x0001);  // full: dropped
-    EXPECT_EQ(queue_items(), 599);
+    EXPECT_EQ(queue_items(session.queue), 599);
     out.r_ax = in.r_ax;
     EXPECT_TRUE(same(in, out));
 
     // The accepted value is the last one out; the dropped one never comes.
     uint8_t last = 0;
-    while (!queue_empty())
-        last = dequeueb();
+    while (!queue_empty(session.queue))
+        last = dequeueb(session.queue);
     EXPECT_EQ(last, 0xC4);
 }

@@ -27,22 +27,21 @@ int16_t input(uint64_t n)
 }
 
 std::vector<int16_t> first_block;
-void demodulate(void)
+void demodulate(session_state &s, void *block)
 {
     if (first_block.empty()) {
-        const int16_t *b =
-            (const int16_t *)far_to_near(blockptr_16[curblock_16]);
+        const int16_t *b = (const int16_t *)block;
         first_block.assign(b, b + 1500);
     }
-    demodqfm16();
+    demodqfm16(s, block);
 }
 
 void rest_receive_state(void)
 {
     reset_session_state();
     realsamplerate = CARD_RATE10;
-    datarate10 = RATE10;
-    rxmode = 1;
+    session.datarate10 = RATE10;
+    session.rxmode = 1;
 }
 
 }  // namespace
@@ -62,14 +61,14 @@ TEST_P(Chain, QueuesTheToneValueAtThePacingRate)
     sim::set_input(input);
     start_input16();
     uint64_t start = sim::now();
-    install_handler_16(demodulate);
+    install_handler_16(demodulate, session);
 
     std::vector<uint8_t> values;
     size_t from_first_block = 0;
     for (int b = 0; b < BLOCKS; b++) {
         sim::run(1500);
-        while (!queue_empty())
-            values.push_back(dequeueb());
+        while (!queue_empty(session.queue))
+            values.push_back(dequeueb(session.queue));
         if (b == 0)
             from_first_block = values.size();
     }

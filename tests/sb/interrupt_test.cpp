@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/sb/sbtest.h"
+#include "session/session.h"
 
 using namespace sbtest;
 
@@ -31,14 +32,14 @@ struct Seen {
 };
 std::vector<Seen> seen;
 
-void record16(void)
+void record16(session_state &, void *)
 {
     const int16_t *b = (const int16_t *)far_to_near(blockptr_16[curblock_16]);
     seen.push_back(
         Seen{curblock_16, std::vector<int32_t>(b - HISTORY, b + BLOCK)});
 }
 
-void record8(void)
+void record8(session_state &, void *)
 {
     const uint8_t *b = (const uint8_t *)far_to_near(blockptr_8[curblock_8]);
     seen.push_back(
@@ -46,11 +47,11 @@ void record8(void)
 }
 
 int calls_8 = 0, calls_16 = 0;
-void count8(void)
+void count8(session_state &, void *)
 {
     calls_8++;
 }
-void count16(void)
+void count16(session_state &, void *)
 {
     calls_16++;
 }
@@ -112,7 +113,7 @@ TEST(Input, SixteenBitBlocksCarryThe80SamplesBeforeThem)
     for (int k = 1; k <= HISTORY; k++)
         block0[-k] = 0x1111;
     sim::set_input(source);
-    install_handler_16(record16);
+    install_handler_16(record16, session);
     start_input16();
     uint64_t start = sim::now();
 
@@ -134,7 +135,7 @@ TEST(Input, ATransferAfterAnOddNumberOfBlocksStartsAgainAtBlockZero)
     set_blocklength(BLOCK);
     get_buffers(HISTORY, HISTORY);
     sim::set_input(source);
-    install_handler_16(record16);
+    install_handler_16(record16, session);
     start_input16();
     sim::run(3 * BLOCK);
     ASSERT_EQ(seen.size(), 3u);
@@ -162,7 +163,7 @@ TEST_P(Input8, EightBitBlocksCarryThe80SamplesBeforeThem)
     for (int k = 1; k <= HISTORY; k++)
         block0[-k] = 0x11;
     sim::set_input(source);
-    install_handler_8(record8);
+    install_handler_8(record8, session);
     start_input8();
     uint64_t start = sim::now();
 
@@ -193,7 +194,7 @@ uint8_t pattern8(int block, int k)
     return (uint8_t)(37 * block + k + 1);
 }
 
-void fill16(void)
+void fill16(session_state &, void *)
 {
     int16_t *b = (int16_t *)far_to_near(blockptr_16[curblock_16]);
     for (int k = 0; k < BLOCK; k++)
@@ -201,7 +202,7 @@ void fill16(void)
     written++;
 }
 
-void fill8(void)
+void fill8(session_state &, void *)
 {
     uint8_t *b = (uint8_t *)far_to_near(blockptr_8[curblock_8]);
     for (int k = 0; k < BLOCK; k++)
@@ -215,7 +216,7 @@ TEST(Output, SixteenBitBlocksPlayInTheOrderTheHookWroteThem)
     ASSERT_EQ(boot(sim::DSP_405, 5), 1);
     set_blocklength(BLOCK);
     get_buffers(20, 20);
-    install_handler_16(fill16);
+    install_handler_16(fill16, session);
     start_output16();
 
     sim::run(6 * BLOCK);
@@ -239,7 +240,7 @@ TEST(Output, EightBitBlocksPlayInTheOrderTheHookWroteThemWithoutCopies)
     uint8_t *block0 = (uint8_t *)far_to_near(buf_8);
     for (int k = 1; k <= 20; k++)
         block0[-k] = 0x11;
-    install_handler_8(fill8);
+    install_handler_8(fill8, session);
     start_output8();
 
     sim::run(6 * BLOCK);
@@ -262,7 +263,7 @@ TEST(LateInterrupt, AfterStopIsAcknowledgedButReachesNoHook)
     set_blocklength(BLOCK);
     get_buffers(HISTORY, HISTORY);
     sim::set_input(source);
-    install_handler_16(record16);
+    install_handler_16(record16, session);
     start_input16();
     sim::run(BLOCK);
     ASSERT_EQ(seen.size(), 1u);
@@ -329,8 +330,8 @@ TEST_P(Source, MixerRegister82hAndTheTransferDecideWhatIsServed)
     ASSERT_EQ(boot(sim::DSP_405, c.running == IN8 ? NO_DMA16 : 5), 1);
     set_blocklength(BLOCK);
     get_buffers(HISTORY, HISTORY);
-    install_handler_8(count8);
-    install_handler_16(count16);
+    install_handler_8(count8, session);
+    install_handler_16(count16, session);
     if (c.running == IN8)
         start_input8();
     else if (c.running == IN16)
@@ -371,7 +372,7 @@ TEST(OldCard, EveryInterruptIsAnEightBitBlockAndTheMixerIsNotAsked)
         ASSERT_EQ(boot(v, NO_DMA16), 1);
         set_blocklength(BLOCK);
         get_buffers(HISTORY, HISTORY);
-        install_handler_8(count8);
+        install_handler_8(count8, session);
         start_input8();
         sim::clear_port_trace();
         sim::run(5 * BLOCK);
@@ -418,7 +419,7 @@ TEST_P(Glitch, OneGlitchDoesNotStopTheSession)
     ASSERT_EQ(boot(sim::DSP_405, 5), 1);
     set_blocklength(BLOCK);
     get_buffers(HISTORY, HISTORY);
-    install_handler_16(count16);
+    install_handler_16(count16, session);
     start_input16();
     sim::run(3 * BLOCK);
     ASSERT_EQ(calls_16, 3);
@@ -451,7 +452,7 @@ TEST_P(Delivery, EveryBlockInterruptIsServedOnEitherController)
     ASSERT_EQ(boot(sim::DSP_405, 5, irq), 1);
     set_blocklength(BLOCK);
     get_buffers(HISTORY, HISTORY);
-    install_handler_16(count16);
+    install_handler_16(count16, session);
     start_input16();
 
     sim::run(5 * BLOCK);

@@ -3,21 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "tests/sb/sbtest.h"
+#include "session/session.h"
 
 using namespace sbtest;
 
 namespace {
 
-void hook_a(void)
+void hook_a(session_state &, void *)
 {
 }
-void hook_b(void)
+void hook_b(session_state &, void *)
 {
 }
 
 // Boots the card and places the receive or transmit buffers the way a
 // session does, with the trace cleared behind it.
-void session(sim::DspVersion v, uint8_t dma16, int16_t history)
+void set_up(sim::DspVersion v, uint8_t dma16, int16_t history)
 {
     ASSERT_EQ(boot(v, dma16), 1);
     set_blocklength(1500);
@@ -55,7 +56,7 @@ std::vector<Write> dma8_program(uint8_t mode)
 
 TEST(Start, SixteenBitInputOnChannelFive)
 {
-    session(sim::DSP_405, 5, 80);
+    set_up(sim::DSP_405, 5, 80);
     start_input16();
     std::vector<Write> expected =
         dma_then_dsp({{0xD4, 0x05},
@@ -75,7 +76,7 @@ TEST(Start, SixteenBitInputOnChannelFive)
 
 TEST(Start, SixteenBitOutputOnChannelSeven)
 {
-    session(sim::DSP_405, 7, 20);
+    set_up(sim::DSP_405, 7, 20);
     start_output16();
     std::vector<Write> expected =
         dma_then_dsp({{0xD4, 0x07},
@@ -106,7 +107,7 @@ class Start8 : public ::testing::TestWithParam<Start8Case> {};
 TEST_P(Start8, ProgramsChannelOneThenTheDsp)
 {
     const Start8Case &c = GetParam();
-    session(c.version, NO_DMA16, c.input ? 80 : 20);
+    set_up(c.version, NO_DMA16, c.input ? 80 : 20);
     if (c.input)
         start_input8();
     else
@@ -148,32 +149,32 @@ INSTANTIATE_TEST_SUITE_P(Commands, Start8,
 
 TEST(Start, WithoutSixteenBitTransfersTheSixteenBitOperationsDoNothing)
 {
-    session(sim::DSP_405, NO_DMA16, 80);
-    install_handler_16(hook_a);
+    set_up(sim::DSP_405, NO_DMA16, 80);
+    install_handler_16(hook_a, session);
     start_input16();
     start_output16();
     EXPECT_TRUE(sim::port_trace().empty());
     EXPECT_EQ(handler_16, nullptr);
     EXPECT_EQ(current16status, STATUS_STOPPED);
 
-    install_handler_8(hook_b);
+    install_handler_8(hook_b, session);
     EXPECT_EQ(handler_8, hook_b);
 }
 
 TEST(Start, WithSixteenBitTransfersBothHooksCanBeInstalled)
 {
-    session(sim::DSP_405, 5, 80);
-    install_handler_16(hook_a);
-    install_handler_8(hook_b);
+    set_up(sim::DSP_405, 5, 80);
+    install_handler_16(hook_a, session);
+    install_handler_8(hook_b, session);
     EXPECT_EQ(handler_16, hook_a);
     EXPECT_EQ(handler_8, hook_b);
 }
 
 TEST(Stop, HaltsBothWidthsOnASixteenBitCard)
 {
-    session(sim::DSP_405, 5, 80);
+    set_up(sim::DSP_405, 5, 80);
     start_input16();
-    install_handler_16(hook_a);
+    install_handler_16(hook_a, session);
     sim::clear_port_trace();
 
     stop_sound();
@@ -191,7 +192,7 @@ TEST(Stop, HaltsBothWidthsOnASixteenBitCard)
 
 TEST(Stop, HaltsOnlyTheEightBitSideWithoutSixteenBitTransfers)
 {
-    session(sim::DSP_302, NO_DMA16, 20);
+    set_up(sim::DSP_302, NO_DMA16, 20);
     start_output8();
     sim::clear_port_trace();
 
@@ -204,7 +205,7 @@ TEST(Stop, HaltsOnlyTheEightBitSideWithoutSixteenBitTransfers)
 
 TEST(Stop, ADspThatStopsAnsweringCostsOneBoundedWaitAndNoHalfCommands)
 {
-    session(sim::DSP_405, 5, 80);
+    set_up(sim::DSP_405, 5, 80);
     sim::Faults f;
     f.write_never_ready = true;
     sim::set_faults(f);

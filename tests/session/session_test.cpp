@@ -52,11 +52,11 @@ TEST(Sessions, ReceiveRatesInEffect)
         {2, 20, 2},
     };
     for (const Case &c : cases) {
-        reset_queue();
-        enqueueb(7);
+        reset_queue(session.queue);
+        enqueueb(session.queue, 7);
         EXPECT_EQ(initsbforrx(c.rate), c.result) << c.rate;
-        EXPECT_EQ(datarate10, c.rate10) << c.rate;
-        EXPECT_EQ(queue_items(), 0) << c.rate;
+        EXPECT_EQ(session.datarate10, c.rate10) << c.rate;
+        EXPECT_EQ(queue_items(session.queue), 0) << c.rate;
         EXPECT_EQ(current16status, STATUS_INPUT) << c.rate;
         // The history the demodulators look back into.
         EXPECT_EQ(cyclist8length, 80);
@@ -85,12 +85,12 @@ TEST(Sessions, TransmitRatesInEffect)
         {13107, 65534, 6553},
     };
     for (const Case &c : cases) {
-        txphase = 12345;
-        txphase1 = 678;
+        session.txphase = 12345;
+        session.txphase1 = 678;
         EXPECT_EQ(initsbfortx(c.rate), c.result) << c.rate;
-        EXPECT_EQ(datarate10, c.rate10) << c.rate;
-        EXPECT_EQ(txphase, 0);
-        EXPECT_EQ(txphase1, 0);
+        EXPECT_EQ(session.datarate10, c.rate10) << c.rate;
+        EXPECT_EQ(session.txphase, 0);
+        EXPECT_EQ(session.txphase1, 0);
         EXPECT_EQ(cyclist8length, 20);
         EXPECT_EQ(cyclist16length, 20);
         closesb();
@@ -116,12 +116,12 @@ TEST(Sessions, TransmitInstallsTheModulatorOfWidthAndMode)
         txmodefm = c.fm;
         handler_8 = nullptr;
         handler_16 = nullptr;
-        reset_queue();
-        enqueueb(1);
+        reset_queue(session.queue);
+        enqueueb(session.queue, 1);
         initsbfortx(4800);
         EXPECT_EQ(use16bit, c.wide ? 1 : 0);
         EXPECT_EQ(c.wide ? handler_16 : handler_8, c.hook);
-        EXPECT_EQ(queue_items(), 0);
+        EXPECT_EQ(queue_items(session.queue), 0);
         if (c.wide)
             EXPECT_EQ(current16status, STATUS_OUTPUT);
         else
@@ -141,7 +141,7 @@ TEST(Sessions, ReceiveAfterTransmitKeepsTheModulatorUntilTheModeIsSet)
     closesb();
     initsbforrx(4800);
     EXPECT_EQ(handler_16, modfm16);
-    rxmode = 1;
+    session.rxmode = 1;
     setrxmode();
     EXPECT_EQ(handler_16, demodqfm16);
     closesb();
@@ -173,7 +173,7 @@ TEST(Sessions, WithoutKeyingOnlyCardAndControllerPortsAreTouched)
     initsbfortx(4800);
     closesb();
     initsbforrx(1200);
-    rxmode = 0;
+    session.rxmode = 0;
     setrxmode();
     closesb();
     std::set<uint16_t> others;
@@ -198,12 +198,12 @@ TEST(Sessions, LowestRatesKeepTheCardsInterruptRunning)
     // overflow the read position; raised to 2, values come at 2 a second.
     for (uint16_t rate : {0, 1}) {
         start_up(sim::DSP_405, 5);
-        rxmode = 0;
+        session.rxmode = 0;
         setrxmode();
         EXPECT_EQ(initsbforrx(rate), 2);
         sim::run(43200 * 5);
-        EXPECT_GE(queue_items(), 8) << rate;
-        EXPECT_LE(queue_items(), 11) << rate;
+        EXPECT_GE(queue_items(session.queue), 8) << rate;
+        EXPECT_LE(queue_items(session.queue), 11) << rate;
         closesb();
     }
 }
@@ -223,13 +223,13 @@ TEST(Sessions, ProbeTakesChannelOneEverySessionTheConfiguredChannel)
     EXPECT_EQ(dma8_addrport, 0x02);  // channel 1
     EXPECT_EQ(dma8_pageport, 0x83);
 
-    rxmode = 0;
+    session.rxmode = 0;
     setrxmode();
     initsbforrx(1200);
     EXPECT_EQ(dma8_addrport, 0x06);  // channel 3
     EXPECT_EQ(dma8_pageport, 0x82);
     sim::run(4 * 1500);
-    EXPECT_GT(queue_items(), 100);
+    EXPECT_GT(queue_items(session.queue), 100);
     closesb();
 
     initsbfortx(4800);

@@ -1,6 +1,7 @@
 // AM reception: the strength of the tone in the 18 samples up to the read
 // position.
 #include "fixture.h"
+#include "session/session.h"
 
 #include <math.h>
 
@@ -48,12 +49,11 @@ TEST_F(AmReception, ValueIsThreeTimesTheMeanDeviation)
     };
     eight[3].window[5] = 129;
     sig::fill8(0, 0, sig::level(0));
-    bind_rxblock8();
     for (const auto &c : eight) {
         window8(700, c.window);
-        currentloc = 700;
-        demodsample_am8();
-        EXPECT_EQ(currentvalue, c.value) << c.what;
+        session.currentloc = 700;
+        demodsample_am8(session, sig::current8());
+        EXPECT_EQ(session.currentvalue, c.value) << c.what;
     }
 
     struct Case16 {
@@ -72,12 +72,11 @@ TEST_F(AmReception, ValueIsThreeTimesTheMeanDeviation)
         {"full scale: the magnitudes wrap", {-32768, 32767}, 0},
     };
     sig::fill16(0, 0, sig::level(0));
-    bind_rxblock16();
     for (const auto &c : sixteen) {
         window16(900, c.window);
-        currentloc = 900;
-        demodsample_am16();
-        EXPECT_EQ(currentvalue, c.value) << c.what;
+        session.currentloc = 900;
+        demodsample_am16(session, sig::current16());
+        EXPECT_EQ(session.currentvalue, c.value) << c.what;
     }
 }
 
@@ -92,28 +91,27 @@ TEST_F(AmReception, WindowEndsAtTheReadPositionAndReachesIntoTheHistory)
         x[i] = (i & 1) ? 118 : 138;
     x[-18] = 0;
     x[1] = 0;  // outside the window at 0
-    bind_rxblock8();
-    currentloc = 0;
-    demodsample_am8();
-    EXPECT_EQ(currentvalue, 30);
+    session.currentloc = 0;
+    demodsample_am8(session, sig::current8());
+    EXPECT_EQ(session.currentvalue, 30);
 
     x[-18] = 128;
     x[1] = 128;
-    currentloc = 1;
-    demodsample_am8();
-    EXPECT_LT(currentvalue, 30);
+    session.currentloc = 1;
+    demodsample_am8(session, sig::current8());
+    EXPECT_LT(session.currentvalue, 30);
 }
 
 // A 2400 Hz tone (18 samples a period) of amplitude a: the mean absolute
 // deviation of a sine is 2a/pi, so the value is 6a/pi in 8-bit steps.
 TEST_F(AmReception, ValueFollowsTheToneAmplitudeWhateverTheOffset)
 {
-    datarate10 = 48000;
+    session.datarate10 = 48000;
     for (double a : {5.0, 10.0, 20.0, 40.0, 80.0, 120.0}) {
         for (double offset : {0.0, -30.0, 40.0}) {
             if (a + fabs(offset) > 127)
                 continue;
-            reset_queue();
+            reset_queue(session.queue);
             auto w = [=](int64_t n) {
                 return offset + sig::tone(2400, a, 0.3)(n);
             };

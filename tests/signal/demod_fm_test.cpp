@@ -1,5 +1,6 @@
 // Zero-crossing FM reception (8-bit) and the frequency-to-value tables.
 #include "fixture.h"
+#include "session/session.h"
 
 #include <math.h>
 
@@ -24,12 +25,12 @@ TEST_F(FmReception, FrequencyToValueTables)
         {2299, 255, 247}, {2300, 255, 255}, {10800, 255, 255},
     };
     for (const auto &c : cases) {
-        rxmode = 1;
-        EXPECT_EQ(getvalue(c.f), c.first) << c.f;
-        rxmode = -1;
-        EXPECT_EQ(getvalue(c.f), c.first) << c.f;
-        rxmode = -2;
-        EXPECT_EQ(getvalue(c.f), c.second) << c.f;
+        session.rxmode = 1;
+        EXPECT_EQ(getvalue(c.f, session.rxmode), c.first) << c.f;
+        session.rxmode = -1;
+        EXPECT_EQ(getvalue(c.f, session.rxmode), c.first) << c.f;
+        session.rxmode = -2;
+        EXPECT_EQ(getvalue(c.f, session.rxmode), c.second) << c.f;
     }
 }
 
@@ -44,16 +45,16 @@ TEST_F(FmReception, SquareWaveCrossingsLieHalfwayBetweenSamples)
     realsamplerate = 432000;
     for (int shift = 0; shift < 20; shift++) {
         sig::fill8(0, 0, square(shift));
-        bind_rxblock8();
         for (int16_t at = 0; at < 1500; at += 7) {
-            currentloc = at;
-            ASSERT_EQ(fm8_frequency(), 2160) << shift << " at " << at;
-            rxmode = 0;
-            demodsample_fm8();
-            ASSERT_EQ(currentvalue, 211);
-            rxmode = -2;
-            demodsample_fm8();
-            ASSERT_EQ(currentvalue, 203);
+            session.currentloc = at;
+            ASSERT_EQ(fm8_frequency(session, sig::current8()), 2160)
+                << shift << " at " << at;
+            session.rxmode = 0;
+            demodsample_fm8(session, sig::current8());
+            ASSERT_EQ(session.currentvalue, 211);
+            session.rxmode = -2;
+            demodsample_fm8(session, sig::current8());
+            ASSERT_EQ(session.currentvalue, 203);
         }
     }
 }
@@ -79,15 +80,14 @@ TEST_F(FmReception, NoFrequencyWithoutTwoCrossings)
     };
     for (const auto &c : cases) {
         sig::fill8(0, 0, c.w);
-        bind_rxblock8();
-        currentloc = 1020;
-        EXPECT_EQ(fm8_frequency(), 0) << c.what;
-        rxmode = 0;
-        demodsample_fm8();
-        EXPECT_EQ(currentvalue, 0) << c.what;
-        rxmode = -2;
-        demodsample_fm8();
-        EXPECT_EQ(currentvalue, 3) << c.what;
+        session.currentloc = 1020;
+        EXPECT_EQ(fm8_frequency(session, sig::current8()), 0) << c.what;
+        session.rxmode = 0;
+        demodsample_fm8(session, sig::current8());
+        EXPECT_EQ(session.currentvalue, 0) << c.what;
+        session.rxmode = -2;
+        demodsample_fm8(session, sig::current8());
+        EXPECT_EQ(session.currentvalue, 3) << c.what;
     }
 }
 
@@ -105,10 +105,9 @@ TEST_F(FmReception, ShortExcursionsDoNotDisturbTheReading)
         return m < 10 ? 72.0 : -72.0;
     };
     sig::fill8(0, 0, dipped);
-    bind_rxblock8();
     for (int16_t at = 100; at < 1500; at += 11) {
-        currentloc = at;
-        ASSERT_EQ(fm8_frequency(), 2160) << at;
+        session.currentloc = at;
+        ASSERT_EQ(fm8_frequency(session, sig::current8()), 2160) << at;
     }
 }
 
@@ -122,10 +121,10 @@ TEST_F(FmReception, SineTonesReadWithinThreeHertz)
         int worst = 0;
         for (int p = 0; p < 16; p++) {
             sig::fill8(0, 0, sig::tone(hz, 100, p * M_PI / 8));
-            bind_rxblock8();
             for (int16_t at = 0; at < 1500; at++) {
-                currentloc = at;
-                int err = abs(fm8_frequency() - (int)hz);
+                session.currentloc = at;
+                int err =
+                    abs(fm8_frequency(session, sig::current8()) - (int)hz);
                 if (err > worst)
                     worst = err;
             }
@@ -138,17 +137,16 @@ TEST_F(FmReception, ReadingScalesWithTheCalibratedRate)
 {
     // The same samples read as taken at 44000 Hz instead of 43200 Hz.
     sig::fill8(0, 0, square(3));
-    bind_rxblock8();
-    currentloc = 800;
+    session.currentloc = 800;
     realsamplerate = 432000;
-    EXPECT_EQ(fm8_frequency(), 2160);
+    EXPECT_EQ(fm8_frequency(session, sig::current8()), 2160);
     realsamplerate = 440000;
-    EXPECT_EQ(fm8_frequency(), 2200);
+    EXPECT_EQ(fm8_frequency(session, sig::current8()), 2200);
 }
 
 TEST_F(FmReception, HookPutsOneValuePerStepIntoTheQueue)
 {
-    datarate10 = 12000;
+    session.datarate10 = 12000;
     std::vector<uint8_t> values =
         sig::receive8(demodfm8, 4, sig::tone(1900, 100));
     ASSERT_GT(values.size(), 160u);

@@ -1,5 +1,6 @@
 // Quadrature FM reception (16-bit): clean tones at 43200 samples per second.
 #include "fixture.h"
+#include "session/session.h"
 
 #include <math.h>
 
@@ -23,11 +24,10 @@ static Range reading(double hz, double amplitude, Range *edges = nullptr)
     Range mid;
     for (int p = 0; p < 8; p++) {
         sig::fill16(0, 0, sig::tone(hz, amplitude, p * M_PI / 4));
-        bind_rxblock16();
-        processqfm16();
+        processqfm16(sig::current16());
         for (int16_t at = 0; at < 1500; at++) {
-            currentloc = at;
-            int f = qfm16_frequency();
+            session.currentloc = at;
+            int f = qfm16_frequency(session);
             if (edges && (at < 2 || at > 1496))
                 edges->add(f);
             else
@@ -113,31 +113,30 @@ TEST_F(QfmReception, AveragesTheFiftyPositionsUpToTheReadPosition)
     // Entry j is position j - 50: at read position 700 the value averages
     // entries 701 ... 750, and (S * 700 / 50) >> 10 scales the sum.
     for (int j = 0; j < QFM_ENTRIES; j++)
-        freq[j] = (j >= 701 && j <= 750) ? 2000 : -30000;
-    currentloc = 700;
-    EXPECT_EQ(qfm16_frequency(), (50 * 2000 * 14) >> 10);
+        qfm.freq[j] = (j >= 701 && j <= 750) ? 2000 : -30000;
+    session.currentloc = 700;
+    EXPECT_EQ(qfm16_frequency(session), (50 * 2000 * 14) >> 10);
     for (int j = 0; j < QFM_ENTRIES; j++)
-        freq[j] = (j >= 701 && j <= 750) ? -7 : 0;
-    EXPECT_EQ(qfm16_frequency(), -5);  // -4.79 rounds down in the shift
-    rxmode = -2;
-    demodsample_qfm16();
-    EXPECT_EQ(currentvalue, 3);
+        qfm.freq[j] = (j >= 701 && j <= 750) ? -7 : 0;
+    EXPECT_EQ(qfm16_frequency(session), -5);  // -4.79 rounds down in the shift
+    session.rxmode = -2;
+    demodsample_qfm16(session);
+    EXPECT_EQ(session.currentvalue, 3);
 }
 
 TEST_F(QfmReception, SilenceReadsZero)
 {
     sig::fill16(0, 0, sig::level(0));
-    bind_rxblock16();
-    processqfm16();
+    processqfm16(sig::current16());
     for (int j = 0; j < QFM_ENTRIES; j++)
-        ASSERT_EQ(freq[j], 0) << j;
-    currentloc = 700;
-    rxmode = 1;
-    demodsample_qfm16();
-    EXPECT_EQ(currentvalue, 0);
-    rxmode = -2;
-    demodsample_qfm16();
-    EXPECT_EQ(currentvalue, 3);
+        ASSERT_EQ(qfm.freq[j], 0) << j;
+    session.currentloc = 700;
+    session.rxmode = 1;
+    demodsample_qfm16(session);
+    EXPECT_EQ(session.currentvalue, 0);
+    session.rxmode = -2;
+    demodsample_qfm16(session);
+    EXPECT_EQ(session.currentvalue, 3);
 }
 
 TEST_F(QfmReception, BothChannelsAtTheirMostNegativeStillDivide)
@@ -152,20 +151,19 @@ TEST_F(QfmReception, BothChannelsAtTheirMostNegativeStillDivide)
     x[m + 1] = -32768;
     x[m - 1] = 32767;
     x[m + 3] = 27921;
-    bind_rxblock16();
-    processqfm16();
+    processqfm16(sig::current16());
     const int j = 700 + 50;
-    EXPECT_EQ(ich[j], -32768);
-    EXPECT_EQ(qch[j], -32768);
-    EXPECT_EQ(ampl[j], -32768);
-    int32_t d = (((int32_t)qch[j] * ichdt[j]) >> 13) -
-                (((int32_t)ich[j] * qchdt[j]) >> 13);
-    EXPECT_EQ(freq[j], (int16_t)((d * 512) / -32767));
+    EXPECT_EQ(qfm.ich[j], -32768);
+    EXPECT_EQ(qfm.qch[j], -32768);
+    EXPECT_EQ(qfm.ampl[j], -32768);
+    int32_t d = (((int32_t)qfm.qch[j] * qfm.ichdt[j]) >> 13) -
+                (((int32_t)qfm.ich[j] * qfm.qchdt[j]) >> 13);
+    EXPECT_EQ(qfm.freq[j], (int16_t)((d * 512) / -32767));
 }
 
 TEST_F(QfmReception, HookMapsTheToneThroughTheValueTable)
 {
-    datarate10 = 12000;
+    session.datarate10 = 12000;
     // 1900 Hz at amplitude 5000 reads 1960 ... 1972 Hz: values 147 ... 151.
     std::vector<uint8_t> values =
         sig::receive16(demodqfm16, 4, sig::tone(1900, 5000));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "session/session.h"
 #include "tests/signal/reference_hooks.h"
 
 typedef Signal Equivalence;
@@ -25,37 +26,37 @@ struct QueueImage {
 QueueImage save_queue()
 {
     QueueImage q;
-    memcpy(q.slots, aqueue, sizeof q.slots);
-    q.head = head;
-    q.tail = tail;
+    memcpy(q.slots, session.queue.aqueue, sizeof q.slots);
+    q.head = session.queue.head;
+    q.tail = session.queue.tail;
     return q;
 }
 
 void restore_queue(const QueueImage &q)
 {
-    memcpy(aqueue, q.slots, sizeof q.slots);
-    head = q.head;
-    tail = q.tail;
+    memcpy(session.queue.aqueue, q.slots, sizeof q.slots);
+    session.queue.head = q.head;
+    session.queue.tail = q.tail;
 }
 
 // The values a hook queued since the image was taken, in order.
 std::vector<uint8_t> queued_since(const QueueImage &before)
 {
     std::vector<uint8_t> v;
-    for (int16_t i = before.head; i != head;
+    for (int16_t i = before.head; i != session.queue.head;
          i = (int16_t)((i + 1) % QUEUE_SLOTS))
-        v.push_back(aqueue[i]);
+        v.push_back(session.queue.aqueue[i]);
     return v;
 }
 
 void same_state_as_reference()
 {
-    ref::currentloc = currentloc;
-    ref::currentvalue = currentvalue;
-    ref::locfraction = locfraction;
-    ref::locpending = locpending;
-    ref::txphase = txphase;
-    ref::txphase1 = txphase1;
+    ref::currentloc = session.currentloc;
+    ref::currentvalue = session.currentvalue;
+    ref::locfraction = session.locfraction;
+    ref::locpending = session.locpending;
+    ref::txphase = session.txphase;
+    ref::txphase1 = session.txphase1;
 }
 
 sig::Wave noise(double amplitude, unsigned seed)
@@ -112,7 +113,7 @@ std::string describe(const char *hook, const char *wave, int32_t rate10,
 
 struct RxHook {
     const char *name;
-    void (*fast)(void), (*plain)(void);
+    hookptr fast, plain;
     bool sixteen;
     int16_t mode;
 };
@@ -139,8 +140,8 @@ TEST_F(Equivalence, ReceiveHooksQueueWhatThePlainFormQueues)
             for (int32_t rate10 : rx_rates10) {
                 for (int16_t cor : corrections) {
                     calibrated(h.sixteen ? 1 : 0, cor);
-                    rxmode = h.mode;
-                    datarate10 = rate10;
+                    session.rxmode = h.mode;
+                    session.datarate10 = rate10;
                     same_state_as_reference();
                     // Once in a while let the queue fill up, so that drops
                     // count too.
@@ -155,37 +156,45 @@ TEST_F(Equivalence, ReceiveHooksQueueWhatThePlainFormQueues)
                         else
                             sig::fill8(b & 1, (int64_t)b * 1500, w);
                         QueueImage before = save_queue();
-                        h.plain();
+                        void *block = h.sixteen ? (void *)sig::block16(b & 1)
+                                                : (void *)sig::block8(b & 1);
+                        h.plain(session, block);
                         std::vector<uint8_t> expected = queued_since(before);
                         QueueImage after_plain = save_queue();
                         restore_queue(before);
-                        h.fast();
+                        h.fast(session, block);
                         ASSERT_EQ(queued_since(before), expected) << what;
-                        ASSERT_EQ(head, after_plain.head) << what;
-                        ASSERT_EQ(currentloc, ref::currentloc) << what;
-                        ASSERT_EQ(locfraction, ref::locfraction) << what;
-                        ASSERT_EQ(locpending, ref::locpending) << what;
+                        ASSERT_EQ(session.queue.head, after_plain.head) << what;
+                        ASSERT_EQ(session.currentloc, ref::currentloc) << what;
+                        ASSERT_EQ(session.locfraction, ref::locfraction)
+                            << what;
+                        ASSERT_EQ(session.locpending, ref::locpending) << what;
                         if (!expected.empty()) {
-                            ASSERT_EQ(currentvalue, ref::currentvalue) << what;
+                            ASSERT_EQ(session.currentvalue, ref::currentvalue)
+                                << what;
                         }
                         if (h.fast == demodqfm16) {
-                            ASSERT_EQ(0, memcmp(freq, ref::freq, sizeof freq))
+                            ASSERT_EQ(
+                                0, memcmp(qfm.freq, ref::freq, sizeof qfm.freq))
                                 << what;
-                            ASSERT_EQ(0, memcmp(ampl, ref::ampl, sizeof ampl))
-                                << what;
-                            ASSERT_EQ(0, memcmp(ich, ref::ich, sizeof ich))
-                                << what;
-                            ASSERT_EQ(0, memcmp(qch, ref::qch, sizeof qch))
+                            ASSERT_EQ(
+                                0, memcmp(qfm.ampl, ref::ampl, sizeof qfm.ampl))
                                 << what;
                             ASSERT_EQ(0,
-                                      memcmp(ichdt, ref::ichdt, sizeof ichdt))
+                                      memcmp(qfm.ich, ref::ich, sizeof qfm.ich))
                                 << what;
                             ASSERT_EQ(0,
-                                      memcmp(qchdt, ref::qchdt, sizeof qchdt))
+                                      memcmp(qfm.qch, ref::qch, sizeof qfm.qch))
+                                << what;
+                            ASSERT_EQ(0, memcmp(qfm.ichdt, ref::ichdt,
+                                                sizeof qfm.ichdt))
+                                << what;
+                            ASSERT_EQ(0, memcmp(qfm.qchdt, ref::qchdt,
+                                                sizeof qfm.qchdt))
                                 << what;
                         }
                         if (drain)
-                            reset_queue();
+                            reset_queue(session.queue);
                     }
                 }
             }
@@ -197,7 +206,7 @@ namespace {
 
 struct TxHook {
     const char *name;
-    void (*fast)(void), (*plain)(void);
+    hookptr fast, plain;
     bool sixteen;
 };
 
@@ -225,7 +234,7 @@ TEST_F(Equivalence, TransmitHooksPlayWhatThePlainFormPlays)
             for (int16_t cor : corrections) {
                 for (int16_t level : levels) {
                     calibrated(h.sixteen ? 1 : 0, cor);
-                    datarate10 = rate10;
+                    session.datarate10 = rate10;
                     same_state_as_reference();
                     for (int b = 0; b < BLOCKS; b++) {
                         std::string what =
@@ -235,9 +244,9 @@ TEST_F(Equivalence, TransmitHooksPlayWhatThePlainFormPlays)
                             curblock_16 = (int16_t)(b & 1);
                         else
                             curblock_8 = (int16_t)(b & 1);
-                        reset_queue();
+                        reset_queue(session.queue);
                         for (int16_t i = 0; i < level; i++)
-                            enqueueb((uint8_t)rnd());
+                            enqueueb(session.queue, (uint8_t)rnd());
                         // What the block held before: a hook that leaves it
                         // alone must leave the same thing.
                         std::vector<uint8_t> old(3000);
@@ -249,18 +258,18 @@ TEST_F(Equivalence, TransmitHooksPlayWhatThePlainFormPlays)
                         size_t bytes = h.sixteen ? 3000 : 1500;
                         memcpy(blk, old.data(), bytes);
                         QueueImage before = save_queue();
-                        h.plain();
+                        h.plain(session, blk);
                         std::vector<uint8_t> expected(blk, blk + bytes);
-                        int16_t plain_tail = tail;
+                        int16_t plain_tail = session.queue.tail;
                         restore_queue(before);
                         memcpy(blk, old.data(), bytes);
-                        h.fast();
+                        h.fast(session, blk);
                         ASSERT_EQ(std::vector<uint8_t>(blk, blk + bytes),
                                   expected)
                             << what;
-                        ASSERT_EQ(tail, plain_tail) << what;
-                        ASSERT_EQ(txphase, ref::txphase) << what;
-                        ASSERT_EQ(txphase1, ref::txphase1) << what;
+                        ASSERT_EQ(session.queue.tail, plain_tail) << what;
+                        ASSERT_EQ(session.txphase, ref::txphase) << what;
+                        ASSERT_EQ(session.txphase1, ref::txphase1) << what;
                     }
                 }
             }

@@ -42,8 +42,8 @@ protected:
     static std::vector<uint8_t> drain()
     {
         std::vector<uint8_t> out;
-        while (!queue_empty())
-            out.push_back(dequeueb());
+        while (!queue_empty(session.queue))
+            out.push_back(dequeueb(session.queue));
         return out;
     }
 };

@@ -1,5 +1,6 @@
 // The transmit hooks: AM on the 2400 Hz carrier and FM tones.
 #include "fixture.h"
+#include "session/session.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ static int16_t carrier(int32_t step, int j)
 static void queue_values(int n, uint8_t v)
 {
     for (int i = 0; i < n; i++)
-        enqueueb(v);
+        enqueueb(session.queue, v);
 }
 
 static std::vector<double> around_zero(const std::vector<uint8_t> &s)
@@ -41,17 +42,17 @@ TEST_F(Modulation, AmValuesLastNineSamplesAndTheOwedRestCarries)
         values.push_back((uint8_t)(10 + (k % 5) * 10));
     sig::enqueue_all(values);
     curblock_16 = 0;
-    modam16();
+    modam16(session, sig::block16(curblock_16));
     const int16_t *x = sig::block16(0);
     for (int j = 0; j < 1500; j++)
         ASSERT_EQ(x[j], (int16_t)(values[j / 9] * carrier(200000, j) / 7)) << j;
-    EXPECT_EQ(queue_items(), 599 - 167);
-    EXPECT_EQ(txphase1, 167 * 432104 - 1500 * 48000);
+    EXPECT_EQ(queue_items(session.queue), 599 - 167);
+    EXPECT_EQ(session.txphase1, 167 * 432104 - 1500 * 48000);
 
     // The 167th value was owed samples: the next block starts with a new
     // value that lasts its own share plus those (12 samples).
     curblock_16 = 1;
-    modam16();
+    modam16(session, sig::block16(curblock_16));
     const int16_t *y = sig::block16(1);
     for (int j = 0; j < 12; j++)
         ASSERT_EQ(y[j], (int16_t)(values[167] * carrier(200000, 1500 + j) / 7))
@@ -63,7 +64,7 @@ TEST_F(Modulation, AmWaitsForMoreThan300Values)
 {
     // A block takes 1500 / (realsamplerate / 48000) values, rounded up.
     struct Case {
-        void (*hook)(void);
+        hookptr hook;
         bool sixteen;
         int takes;
     } hooks[] = {{modam16, true, 167}, {modam8, false, 166}};
@@ -73,33 +74,35 @@ TEST_F(Modulation, AmWaitsForMoreThan300Values)
         std::fill(sig::block8(0), sig::block8(0) + 1500, (uint8_t)77);
         queue_values(300, 40);
         curblock_16 = curblock_8 = 0;
-        h.hook();
+        h.hook(session,
+               h.sixteen ? (void *)sig::block16(0) : (void *)sig::block8(0));
         for (int j = 0; j < 1500; j++) {
             if (h.sixteen)
                 ASSERT_EQ(sig::block16(0)[j], 0) << j;
             else
                 ASSERT_EQ(sig::block8(0)[j], 128) << j;
         }
-        EXPECT_EQ(queue_items(), 300);
-        EXPECT_EQ(txphase, 0);
-        EXPECT_EQ(txphase1, 0);
+        EXPECT_EQ(queue_items(session.queue), 300);
+        EXPECT_EQ(session.txphase, 0);
+        EXPECT_EQ(session.txphase1, 0);
 
-        enqueueb(40);
-        h.hook();
-        EXPECT_EQ(queue_items(), 301 - h.takes) << h.sixteen;
-        EXPECT_NE(txphase1, 0);
+        enqueueb(session.queue, 40);
+        h.hook(session,
+               h.sixteen ? (void *)sig::block16(0) : (void *)sig::block8(0));
+        EXPECT_EQ(queue_items(session.queue), 301 - h.takes) << h.sixteen;
+        EXPECT_NE(session.txphase1, 0);
     }
 }
 
 TEST_F(Modulation, AmValueZeroIsSilence)
 {
     queue_values(400, 0);
-    modam16();
+    modam16(session, sig::block16(curblock_16));
     EXPECT_TRUE(std::all_of(sig::block16(0), sig::block16(0) + 1500,
                             [](int16_t s) { return s == 0; }));
     calibrated(0, 0);
     queue_values(400, 0);
-    modam8();
+    modam8(session, sig::block8(curblock_8));
     EXPECT_TRUE(std::all_of(sig::block8(0), sig::block8(0) + 1500,
                             [](uint8_t s) { return s == 128; }));
 }
@@ -122,7 +125,7 @@ TEST_F(Modulation, AmPeaksAndTheWrapAboveValue76)
     for (const auto &c : cases) {
         calibrated(1, c.correction);
         queue_values(400, c.value);
-        modam16();
+        modam16(session, sig::block16(curblock_16));
         const int16_t *x = sig::block16(0);
         EXPECT_EQ(*std::max_element(x, x + 1500), c.max16) << (int)c.value;
         EXPECT_EQ(*std::min_element(x, x + 1500), c.min16) << (int)c.value;
@@ -132,7 +135,7 @@ TEST_F(Modulation, AmPeaksAndTheWrapAboveValue76)
     calibrated(0, -25883);
     ASSERT_EQ(AddPhase, 225000);
     queue_values(400, 77);
-    modam8();
+    modam8(session, sig::block8(curblock_8));
     std::vector<uint8_t> peaks;
     for (int j = 0; j < 1500; j++) {
         int16_t s = carrier(225000, j);
@@ -144,23 +147,23 @@ TEST_F(Modulation, AmPeaksAndTheWrapAboveValue76)
                             [](uint8_t s) { return s == 0; }));
     calibrated(0, -25883);
     queue_values(400, 76);
-    modam8();
+    modam8(session, sig::block8(curblock_8));
     EXPECT_EQ(*std::min_element(sig::block8(0), sig::block8(0) + 1500), 1);
     EXPECT_EQ(*std::max_element(sig::block8(0), sig::block8(0) + 1500), 255);
 }
 
 TEST_F(Modulation, Fm16WithAnEmptyQueueLeavesTheBlockAsItWas)
 {
-    datarate10 = 12000;
+    session.datarate10 = 12000;
     int16_t *x = sig::block16(1);
     for (int j = 0; j < 1500; j++)
         x[j] = (int16_t)(j * 7 - 5000);
     std::vector<int16_t> before(x, x + 1500);
     curblock_16 = 1;
-    modfm16();
+    modfm16(session, sig::block16(curblock_16));
     EXPECT_EQ(std::vector<int16_t>(x, x + 1500), before);
-    EXPECT_EQ(txphase, 0);
-    EXPECT_EQ(txphase1, 0);
+    EXPECT_EQ(session.txphase, 0);
+    EXPECT_EQ(session.txphase1, 0);
 }
 
 TEST_F(Modulation, Fm8WithAnEmptyQueueSendsA2316HzTone)
@@ -185,7 +188,7 @@ TEST_F(Modulation, FmToneOfEachValue)
     };
     for (const auto &c : cases) {
         calibrated(1, 0);
-        datarate10 = 48000;
+        session.datarate10 = 48000;
         auto refill = [&] { queue_values(599, c.value); };
         std::vector<int16_t> s16 = sig::transmit16(modfm16, 12, refill);
         EXPECT_NEAR(sig::measure_hz(as_double(s16)), c.hz, c.hz * 0.002)
@@ -201,7 +204,7 @@ TEST_F(Modulation, FmAmplitudeIsTheSameForEveryValue)
 {
     for (uint8_t v : {0, 40, 63, 200}) {
         calibrated(1, 0);
-        datarate10 = 48000;
+        session.datarate10 = 48000;
         auto refill = [&] { queue_values(599, v); };
         std::vector<int16_t> s = sig::transmit16(modfm16, 4, refill);
         EXPECT_LE(*std::max_element(s.begin(), s.end()), 30000) << (int)v;
@@ -219,26 +222,26 @@ TEST_F(Modulation, FmAmplitudeIsTheSameForEveryValue)
 
 TEST_F(Modulation, FmValue114HoldsThePhase)
 {
-    datarate10 = 48000;
-    txphase = 455555;  // entry 45
+    session.datarate10 = 48000;
+    session.txphase = 455555;  // entry 45
     queue_values(599, 114);
-    modfm16();
+    modfm16(session, sig::block16(curblock_16));
     EXPECT_TRUE(std::all_of(sig::block16(0), sig::block16(0) + 1500,
                             [](int16_t s) { return s == 21210; }));
-    EXPECT_EQ(txphase, 455555);
+    EXPECT_EQ(session.txphase, 455555);
 }
 
 TEST_F(Modulation, FmRisingPhaseStaysWithinOneTurn)
 {
     // Value 64 steps the phase forward by 416000 a sample for five seconds.
     std::vector<int16_t> all;
-    datarate10 = 48000;
+    session.datarate10 = 48000;
     for (int k = 0; k < 144; k++) {
         queue_values(599, 64);
         curblock_16 = (int16_t)(k & 1);
-        modfm16();
-        ASSERT_GE(txphase, 0) << k;
-        ASSERT_LT(txphase, 3600000) << k;
+        modfm16(session, sig::block16(curblock_16));
+        ASSERT_GE(session.txphase, 0) << k;
+        ASSERT_LT(session.txphase, 3600000) << k;
         all.insert(all.end(), sig::block16(k & 1), sig::block16(k & 1) + 1500);
     }
     EXPECT_NEAR(sig::measure_hz(as_double(all)), 4992, 5);
@@ -247,36 +250,36 @@ TEST_F(Modulation, FmRisingPhaseStaysWithinOneTurn)
 TEST_F(Modulation, Fm16IsPacedAtTheHostRate)
 {
     // 2400 values a second: 432104 / 24000, about 18 samples a value.
-    datarate10 = 24000;
+    session.datarate10 = 24000;
     int taken = 0;
     for (int k = 0; k < 20; k++) {
         queue_values(599, (uint8_t)(k % 64));
-        int before = queue_items();
+        int before = queue_items(session.queue);
         curblock_16 = (int16_t)(k & 1);
-        modfm16();
-        taken += before - queue_items();
-        reset_queue();
+        modfm16(session, sig::block16(curblock_16));
+        taken += before - queue_items(session.queue);
+        reset_queue(session.queue);
     }
     EXPECT_NEAR(taken, 20 * 1500 * 24000.0 / 432104, 1.0);
 
     // An exact ratio of 10: an accumulator equal to the pacing constant
     // gives no further sample, so the first value lasts 9 samples and every
     // later one 10; the 151st value gets the block's last sample.
-    reset_queue();
-    txphase1 = 0;
+    reset_queue(session.queue);
+    session.txphase1 = 0;
     realsamplerate = 432000;
-    datarate10 = 43200;
+    session.datarate10 = 43200;
     queue_values(599, 10);
-    modfm16();
-    EXPECT_EQ(599 - queue_items(), 151);
-    EXPECT_EQ(txphase1, 43200 + 9 * 43200);
+    modfm16(session, sig::block16(curblock_16));
+    EXPECT_EQ(599 - queue_items(session.queue), 151);
+    EXPECT_EQ(session.txphase1, 43200 + 9 * 43200);
 
     // 8-bit FM keeps its fixed 4800 values a second whatever the host asked.
     calibrated(0, 0);
-    datarate10 = 24000;
+    session.datarate10 = 24000;
     queue_values(599, 10);
-    modfm8();
-    EXPECT_EQ(599 - queue_items(), 1500 * 48000 / 433882 + 1);
+    modfm8(session, sig::block8(curblock_8));
+    EXPECT_EQ(599 - queue_items(session.queue), 1500 * 48000 / 433882 + 1);
 }
 
 // Below about 29 values a second a value lasts longer than a block, so each
@@ -286,12 +289,12 @@ TEST_F(Modulation, Fm16IsPacedAtTheHostRate)
 // value per block must go on regardless.
 TEST_F(Modulation, Fm16AtTheSlowestRateGoesOnTakingOneValueABlock)
 {
-    datarate10 = 20;
+    session.datarate10 = 20;
     for (int k = 0; k < 6000; k++) {
-        queue_values(599 - queue_items(), 0);
+        queue_values(599 - queue_items(session.queue), 0);
         curblock_16 = (int16_t)(k & 1);
-        modfm16();
-        ASSERT_EQ(queue_items(), 598) << "block " << k;
+        modfm16(session, sig::block16(curblock_16));
+        ASSERT_EQ(queue_items(session.queue), 598) << "block " << k;
         const int16_t *x = sig::block16(k & 1);
         for (int j = 0; j < 1500; j += 149)
             ASSERT_EQ(x[j], carrier(125000, k * 1500 + j) * 10)

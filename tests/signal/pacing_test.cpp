@@ -1,5 +1,6 @@
 // The receive pacing: the read position's walk through the blocks.
 #include "fixture.h"
+#include "session/session.h"
 
 typedef Signal Pacing;
 
@@ -27,20 +28,20 @@ TEST_F(Pacing, StepsAsTheSubtractionLoopWould)
     };
     for (const auto &c : cases) {
         realsamplerate = c.rate;
-        datarate10 = c.data;
-        locfraction = c.fraction;
+        session.datarate10 = c.data;
+        session.locfraction = c.fraction;
         int32_t fraction = c.fraction, loc = 100;
-        currentloc = 100;
+        session.currentloc = 100;
         for (int i = 0; i < 5; i++) {
-            IncreaseLoc(currentloc);
+            IncreaseLoc(session, session.currentloc);
             reference_step(fraction, loc, c.rate, c.data);
-            ASSERT_EQ(locfraction, fraction)
+            ASSERT_EQ(session.locfraction, fraction)
                 << c.rate << "/" << c.data << " call " << i;
-            ASSERT_EQ(currentloc, loc)
+            ASSERT_EQ(session.currentloc, loc)
                 << c.rate << "/" << c.data << " call " << i;
-            ASSERT_GE(locfraction, 1);
-            ASSERT_LE(locfraction, c.data);
-            loc = currentloc = 100;  // keep within the 16-bit index
+            ASSERT_GE(session.locfraction, 1);
+            ASSERT_LE(session.locfraction, c.data);
+            loc = session.currentloc = 100;  // keep within the 16-bit index
         }
     }
 }
@@ -53,7 +54,7 @@ static std::vector<int> steps_of_first_block()
     int16_t loc = 0;
     while (loc < 1500) {
         positions.push_back(loc);
-        IncreaseLoc(loc);
+        IncreaseLoc(session, loc);
     }
     std::vector<int> steps;
     for (size_t i = 1; i < positions.size(); i++)
@@ -69,8 +70,8 @@ TEST_F(Pacing, AnExactRatioStepsOneShortFirstThenEvenly)
     } cases[] = {{43200, 9, 10}, {12000, 35, 36}, {48000, 8, 9}};
     for (const auto &c : cases) {
         realsamplerate = 432000;
-        datarate10 = c.data;
-        locfraction = 0;
+        session.datarate10 = c.data;
+        session.locfraction = 0;
         std::vector<int> steps = steps_of_first_block();
         ASSERT_GT(steps.size(), 2u);
         EXPECT_EQ(steps[0], c.first) << c.data;
@@ -82,12 +83,12 @@ TEST_F(Pacing, AnExactRatioStepsOneShortFirstThenEvenly)
 TEST_F(Pacing, BlocksAt1200PerSecondYield41Or42Values)
 {
     realsamplerate = 432000;
-    datarate10 = 12000;
+    session.datarate10 = 12000;
     std::vector<int> counts;
     for (int k = 0; k < 40; k++) {
-        demodam16();
-        counts.push_back(queue_items());
-        reset_queue();
+        demodam16(session, (void *)sig::current16());
+        counts.push_back(queue_items(session.queue));
+        reset_queue(session.queue);
     }
     int total = 0;
     for (int n : counts) {
@@ -101,50 +102,51 @@ TEST_F(Pacing, BlocksAt1200PerSecondYield41Or42Values)
 TEST_F(Pacing, TheLastPositionOfABlockStillGivesAValueAndTheRestCarries)
 {
     realsamplerate = 432000;
-    datarate10 = 43200;
-    locfraction = 43200;  // every step 10 samples
-    currentloc = 1499;
-    demodam16();
-    EXPECT_EQ(queue_items(), 1);
-    EXPECT_EQ(currentloc, 9);
+    session.datarate10 = 43200;
+    session.locfraction = 43200;  // every step 10 samples
+    session.currentloc = 1499;
+    demodam16(session, (void *)sig::current16());
+    EXPECT_EQ(queue_items(session.queue), 1);
+    EXPECT_EQ(session.currentloc, 9);
 
-    reset_queue();
-    currentloc = 1500;  // already past the block: no value, only the carry
-    demodam16();
-    EXPECT_EQ(queue_items(), 0);
-    EXPECT_EQ(currentloc, 0);
+    reset_queue(session.queue);
+    session.currentloc =
+        1500;  // already past the block: no value, only the carry
+    demodam16(session, (void *)sig::current16());
+    EXPECT_EQ(queue_items(session.queue), 0);
+    EXPECT_EQ(session.currentloc, 0);
 }
 
 TEST_F(Pacing, StepsLongerThanABlockSkipWholeBlocks)
 {
     realsamplerate = 432000;
-    datarate10 = 100;  // 10 values a second: 4320 samples a value
-    locfraction = 100;
-    demodam16();
-    EXPECT_EQ(queue_items(), 1);
-    EXPECT_EQ(currentloc, 4320 - 1500);
-    demodam16();
-    EXPECT_EQ(queue_items(), 1);
-    EXPECT_EQ(currentloc, 4320 - 3000);
-    demodam16();
-    EXPECT_EQ(queue_items(), 2);
-    EXPECT_EQ(currentloc, 8640 - 4500);
+    session.datarate10 = 100;  // 10 values a second: 4320 samples a value
+    session.locfraction = 100;
+    demodam16(session, (void *)sig::current16());
+    EXPECT_EQ(queue_items(session.queue), 1);
+    EXPECT_EQ(session.currentloc, 4320 - 1500);
+    demodam16(session, (void *)sig::current16());
+    EXPECT_EQ(queue_items(session.queue), 1);
+    EXPECT_EQ(session.currentloc, 4320 - 3000);
+    demodam16(session, (void *)sig::current16());
+    EXPECT_EQ(queue_items(session.queue), 2);
+    EXPECT_EQ(session.currentloc, 8640 - 4500);
 }
 
 TEST_F(Pacing, NoDataRateProducesNothingAndReturns)
 {
-    datarate10 = 0;
-    currentloc = 12;
-    locfraction = 5;
-    demodam16();
-    demodam8();
-    demodfm8();
-    demodqfm16();
-    EXPECT_EQ(queue_items(), 0);
-    EXPECT_EQ(currentloc, 12);
-    EXPECT_EQ(locfraction, 5);
-    IncreaseLoc(currentloc);
-    EXPECT_EQ(currentloc, 12);
+    session.datarate10 = 0;
+    session.currentloc = 12;
+    session.locfraction = 5;
+    demodam16(session, (void *)sig::current16());
+    demodam8(session, (void *)sig::current8());
+    demodfm8(session, (void *)sig::current8());
+    demodqfm16(session, (void *)sig::current16());
+    EXPECT_EQ(queue_items(session.queue), 0);
+    EXPECT_EQ(session.currentloc, 12);
+    EXPECT_EQ(session.locfraction, 5);
+    IncreaseLoc(session, session.currentloc);
+    EXPECT_EQ(session.currentloc, 12);
 }
 
 // Over ten minutes of audio the number of values is exactly what the two
@@ -162,15 +164,15 @@ TEST_F(Pacing, TenMinutesGiveExactlyTheImpliedNumberOfValues)
     };
     for (const auto &c : cases) {
         calibrated(c.sixteen, 0);
-        datarate10 = c.data;
+        session.datarate10 = c.data;
         int64_t blocks = (int64_t)600 * realsamplerate / 10 / 1500 + 1;
         int64_t values = 0;
         for (int64_t k = 0; k < blocks; k++) {
             curblock_16 = (int16_t)(k & 1);
-            demodam16();
-            values += queue_items();
-            reset_queue();
-            ASSERT_GE(currentloc, 0);
+            demodam16(session, (void *)sig::current16());
+            values += queue_items(session.queue);
+            reset_queue(session.queue);
+            ASSERT_GE(session.currentloc, 0);
         }
         int64_t samples = blocks * 1500;
         EXPECT_EQ(values, samples * c.data / realsamplerate + 1)

@@ -29,6 +29,9 @@ int32_t locfraction = 0;
 int32_t locpending = 0;
 int32_t txphase = 0;
 int32_t txphase1 = 0;
+// The block the hook running now was handed.
+static const uint8_t *rxblock8 = 0;
+static const int16_t *rxblock16 = 0;
 
 static uint8_t getvalue(int16_t f);
 static int16_t next_carrier_sample(int32_t step);
@@ -52,27 +55,27 @@ static void advance(int16_t &loc, int32_t n)
 
 void IncreaseLoc(int16_t &loc)
 {
-    if (datarate10 <= 0)
+    if (session.datarate10 <= 0)
         return;  // no value rate: nothing to step by
     locfraction += realsamplerate;
     // As many whole data periods as the remainder holds, stopping at
-    // equality so that locfraction stays between 1 and datarate10; one
+    // equality so that locfraction stays between 1 and session.datarate10; one
     // division instead of one subtraction per sample.
-    if (locfraction <= datarate10)
+    if (locfraction <= session.datarate10)
         return;
-    int32_t n = (locfraction - 1) / datarate10;
-    locfraction -= n * datarate10;
+    int32_t n = (locfraction - 1) / session.datarate10;
+    locfraction -= n * session.datarate10;
     advance(loc, n);
 }
 
 void rx_walk_block(void (*demodsample)(void))
 {
     // Without a positive step the walk would never leave the block.
-    if (datarate10 <= 0 || realsamplerate <= 0)
+    if (session.datarate10 <= 0 || realsamplerate <= 0)
         return;
     while (currentloc < RX_BLOCK) {
         demodsample();
-        enqueueb(currentvalue);
+        enqueueb(session.queue, currentvalue);
         IncreaseLoc(currentloc);
     }
     currentloc = (int16_t)(currentloc - RX_BLOCK);
@@ -85,7 +88,7 @@ void rx_walk_block(void (*demodsample)(void))
 
 uint8_t getvalue(int16_t f)
 {
-    if (rxmode != -2) {
+    if (session.rxmode != -2) {
         if (f < 1500)
             return 0;
         if (f >= 2300)
@@ -149,15 +152,15 @@ void demodsample_am16(void)
              (int32_t)AM_WINDOW * 256);
 }
 
-void demodam8(void)
+void demodam8(session_state &, void *block)
 {
-    bind_rxblock8();
+    rxblock8 = (const uint8_t *)block;
     rx_walk_block(demodsample_am8);
 }
 
-void demodam16(void)
+void demodam16(session_state &, void *block)
 {
-    bind_rxblock16();
+    rxblock16 = (const int16_t *)block;
     rx_walk_block(demodsample_am16);
 }
 
@@ -223,9 +226,9 @@ void demodsample_fm8(void)
     currentvalue = getvalue(fm8_frequency());
 }
 
-void demodfm8(void)
+void demodfm8(session_state &, void *block)
 {
-    bind_rxblock8();
+    rxblock8 = (const uint8_t *)block;
     rx_walk_block(demodsample_fm8);
 }
 
@@ -326,9 +329,9 @@ void demodsample_qfm16(void)
     currentvalue = getvalue(qfm16_frequency());
 }
 
-void demodqfm16(void)
+void demodqfm16(session_state &, void *block)
 {
-    bind_rxblock16();
+    rxblock16 = (const int16_t *)block;
     processqfm16();
     rx_walk_block(demodsample_qfm16);
 }
@@ -345,17 +348,17 @@ int16_t next_carrier_sample(int32_t step)
 
 enum { AM_PACE = 48000, AM_MIN_QUEUED = 300 };
 
-void modam16(void)
+void modam16(session_state &, void *block)
 {
-    int16_t *out = (int16_t *)far_to_near(blockptr_16[curblock_16]);
+    int16_t *out = (int16_t *)block;
     int16_t j = 0;
-    if (queue_items() <= AM_MIN_QUEUED) {
+    if (queue_items(session.queue) <= AM_MIN_QUEUED) {
         for (j = 0; j < TX_BLOCK; j++)
             out[j] = 0;
         return;
     }
     while (j < TX_BLOCK) {
-        int32_t v = dequeueb();
+        int32_t v = dequeueb(session.queue);
         txphase1 += realsamplerate;
         while (txphase1 > AM_PACE && j < TX_BLOCK) {
             txphase1 -= AM_PACE;
@@ -366,17 +369,17 @@ void modam16(void)
     }
 }
 
-void modam8(void)
+void modam8(session_state &, void *block)
 {
-    uint8_t *out = (uint8_t *)far_to_near(blockptr_8[curblock_8]);
+    uint8_t *out = (uint8_t *)block;
     int16_t j = 0;
-    if (queue_items() <= AM_MIN_QUEUED) {
+    if (queue_items(session.queue) <= AM_MIN_QUEUED) {
         for (j = 0; j < TX_BLOCK; j++)
             out[j] = 128;
         return;
     }
     while (j < TX_BLOCK) {
-        int32_t v = dequeueb();
+        int32_t v = dequeueb(session.queue);
         txphase1 += realsamplerate;
         while (txphase1 > AM_PACE && j < TX_BLOCK) {
             txphase1 -= AM_PACE;
@@ -397,18 +400,18 @@ static int32_t fm_step(int32_t v)
 
 // Paced at the host's own data rate.  An empty queue leaves the block as it
 // was, so the card plays it again.
-void modfm16(void)
+void modfm16(session_state &, void *block)
 {
-    if (queue_empty())
+    if (queue_empty(session.queue))
         return;
-    int16_t *out = (int16_t *)far_to_near(blockptr_16[curblock_16]);
+    int16_t *out = (int16_t *)block;
     int16_t j = 0;
     while (j < TX_BLOCK) {
-        int32_t v = dequeueb();
+        int32_t v = dequeueb(session.queue);
         txphase1 += realsamplerate;
         int32_t step = fm_step(v);
-        while (txphase1 > datarate10 && j < TX_BLOCK) {
-            txphase1 -= datarate10;
+        while (txphase1 > session.datarate10 && j < TX_BLOCK) {
+            txphase1 -= session.datarate10;
             out[j++] = (int16_t)(next_carrier_sample(step) * 10);
         }
     }
@@ -416,20 +419,20 @@ void modfm16(void)
     // unplayed rest grows every block, past 32 bits within minutes.  A value
     // owed a whole block or more fills the next block whatever it is owed,
     // so the debt is kept at one block: the output is the same.
-    int32_t block_debt = (int32_t)TX_BLOCK * datarate10;
+    int32_t block_debt = (int32_t)TX_BLOCK * session.datarate10;
     if (txphase1 > block_debt)
         txphase1 = block_debt;
 }
 
 // Paced at a fixed 4800 values per second; never waits: an empty queue
 // gives value 63, the 2316 Hz tone.
-void modfm8(void)
+void modfm8(session_state &, void *block)
 {
     enum { FM8_PACE = 48000 };
-    uint8_t *out = (uint8_t *)far_to_near(blockptr_8[curblock_8]);
+    uint8_t *out = (uint8_t *)block;
     int16_t j = 0;
     while (j < TX_BLOCK) {
-        int32_t v = dequeueb();
+        int32_t v = dequeueb(session.queue);
         txphase1 += realsamplerate;
         int32_t step = fm_step(v);
         while (txphase1 > FM8_PACE && j < TX_BLOCK) {

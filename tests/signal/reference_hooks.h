@@ -19,14 +19,14 @@ extern int16_t ich[QFM_ENTRIES], qch[QFM_ENTRIES];
 extern int16_t ichdt[QFM_ENTRIES], qchdt[QFM_ENTRIES];
 extern int16_t ampl[QFM_ENTRIES], freq[QFM_ENTRIES];
 
-void demodam8(void);
-void demodam16(void);
-void demodfm8(void);
-void demodqfm16(void);
-void modam16(void);
-void modam8(void);
-void modfm16(void);
-void modfm8(void);
+void demodam8(session_state &s, void *block);
+void demodam16(session_state &s, void *block);
+void demodfm8(session_state &s, void *block);
+void demodqfm16(session_state &s, void *block);
+void modam16(session_state &s, void *block);
+void modam8(session_state &s, void *block);
+void modfm16(session_state &s, void *block);
+void modfm8(session_state &s, void *block);
 
 }  // namespace ref
 

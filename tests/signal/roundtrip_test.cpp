@@ -1,6 +1,7 @@
 // Transmit, then receive what was sent: values through the modulators into
 // a sequence of blocks, demodulated again at the same rate.
 #include "fixture.h"
+#include "session/session.h"
 
 #include <stdlib.h>
 
@@ -20,8 +21,8 @@ struct Feeder {
     }
     void operator()()
     {
-        while (!queue_full() && next < sequence.size())
-            enqueueb(sequence[next++]);
+        while (!queue_full(session.queue) && next < sequence.size())
+            enqueueb(session.queue, sequence[next++]);
     }
 };
 
@@ -43,14 +44,14 @@ TEST_F(RoundTrip, FmValuesComeBackThroughTheToneTable)
     std::vector<uint8_t> values;
     for (int v = 0; v < 64; v += 3)
         values.push_back((uint8_t)v);
-    datarate10 = 12000;
+    session.datarate10 = 12000;
     Feeder feed(values, hold);
     int blocks = (int)(values.size() * hold * 36 / 1500) + 2;
     std::vector<int16_t> sent =
         sig::transmit16(modfm16, blocks, std::ref(feed));
     ASSERT_EQ(feed.next, feed.sequence.size());
 
-    reset_queue();
+    reset_queue(session.queue);
     std::vector<uint8_t> got =
         sig::receive16(demodqfm16, blocks, recording(sent));
     ASSERT_GE(got.size(), values.size() * hold);
@@ -61,8 +62,8 @@ TEST_F(RoundTrip, FmValuesComeBackThroughTheToneTable)
         uint8_t rx = got[i * hold + hold / 2 + 1];
         int v = values[i];
         double hz = 12 * ((13 * v + 1500) / 12);
-        int lo = getvalue((int16_t)(hz * 1.02));
-        int hi = getvalue((int16_t)(hz * 1.045));
+        int lo = getvalue((int16_t)(hz * 1.02), session.rxmode);
+        int hi = getvalue((int16_t)(hz * 1.045), session.rxmode);
         EXPECT_GE(rx, lo) << "value " << v;
         EXPECT_LE(rx, hi) << "value " << v;
         // Rising with the value until the reading passes 2300 Hz (from
@@ -92,8 +93,8 @@ TEST_F(RoundTrip, AmValuesComeBackInProportion)
     for (int k = 0; k < 18; k++)
         period += abs(outsignal[(k * 20) % 360]);
 
-    datarate10 = 48000;
-    reset_queue();
+    session.datarate10 = 48000;
+    reset_queue(session.queue);
     std::vector<uint8_t> got =
         sig::receive16(demodam16, blocks, recording(sent));
     ASSERT_GE(got.size(), values.size() * hold);

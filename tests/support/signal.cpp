@@ -1,4 +1,5 @@
 #include "tests/support/signal.h"
+#include "session/session.h"
 
 #include <math.h>
 
@@ -82,35 +83,45 @@ void fill16(int b, int64_t first, const Wave &w, int16_t history)
     curblock_16 = (int16_t)b;
 }
 
-static void drain(std::vector<uint8_t> &out)
+const uint8_t *current8()
 {
-    while (!queue_empty())
-        out.push_back(dequeueb());
+    return block8(curblock_8);
 }
 
-std::vector<uint8_t> receive8(void (*hook)(void), int blocks, const Wave &w)
+const int16_t *current16()
+{
+    return block16(curblock_16);
+}
+
+static void drain(std::vector<uint8_t> &out)
+{
+    while (!queue_empty(session.queue))
+        out.push_back(dequeueb(session.queue));
+}
+
+std::vector<uint8_t> receive8(hookptr hook, int blocks, const Wave &w)
 {
     std::vector<uint8_t> out;
     for (int k = 0; k < blocks; k++) {
         fill8(k & 1, (int64_t)k * BLOCK, w, cyclist8length);
-        hook();
+        hook(session, block8(k & 1));
         drain(out);
     }
     return out;
 }
 
-std::vector<uint8_t> receive16(void (*hook)(void), int blocks, const Wave &w)
+std::vector<uint8_t> receive16(hookptr hook, int blocks, const Wave &w)
 {
     std::vector<uint8_t> out;
     for (int k = 0; k < blocks; k++) {
         fill16(k & 1, (int64_t)k * BLOCK, w, cyclist16length);
-        hook();
+        hook(session, block16(k & 1));
         drain(out);
     }
     return out;
 }
 
-std::vector<uint8_t> transmit8(void (*hook)(void), int blocks,
+std::vector<uint8_t> transmit8(hookptr hook, int blocks,
                                const std::function<void()> &refill)
 {
     std::vector<uint8_t> out;
@@ -118,14 +129,14 @@ std::vector<uint8_t> transmit8(void (*hook)(void), int blocks,
         if (refill)
             refill();
         curblock_8 = (int16_t)(k & 1);
-        hook();
+        hook(session, block8(k & 1));
         const uint8_t *x = block8(k & 1);
         out.insert(out.end(), x, x + BLOCK);
     }
     return out;
 }
 
-std::vector<int16_t> transmit16(void (*hook)(void), int blocks,
+std::vector<int16_t> transmit16(hookptr hook, int blocks,
                                 const std::function<void()> &refill)
 {
     std::vector<int16_t> out;
@@ -133,7 +144,7 @@ std::vector<int16_t> transmit16(void (*hook)(void), int blocks,
         if (refill)
             refill();
         curblock_16 = (int16_t)(k & 1);
-        hook();
+        hook(session, block16(k & 1));
         const int16_t *x = block16(k & 1);
         out.insert(out.end(), x, x + BLOCK);
     }
@@ -143,7 +154,7 @@ std::vector<int16_t> transmit16(void (*hook)(void), int blocks,
 void enqueue_all(const std::vector<uint8_t> &values)
 {
     for (uint8_t v : values)
-        enqueueb(v);
+        enqueueb(session.queue, v);
 }
 
 double measure_hz(const std::vector<double> &s, double rate)

@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+#include "sb/hook.h"
+
 namespace sig {
 
 enum { BLOCK = 1500, RX_HISTORY = 80 };
@@ -39,9 +41,12 @@ uint8_t to8(double v);  // 128 + v
 void layout8(int16_t history = RX_HISTORY);
 void layout16(int16_t history = RX_HISTORY);
 
-// Near pointers to sample 0 of block b.
+// Near pointers to sample 0 of block b, and of the block the latest fill
+// made current.
 uint8_t *block8(int b);
 int16_t *block16(int b);
+const uint8_t *current8();
+const int16_t *current16();
 
 // Fills block b and the `history` samples in front of it with samples
 // first - history ... first + 1499 of w, and makes b the current block
@@ -49,19 +54,20 @@ int16_t *block16(int b);
 void fill8(int b, int64_t first, const Wave &w, int16_t history = RX_HISTORY);
 void fill16(int b, int64_t first, const Wave &w, int16_t history = RX_HISTORY);
 
+// The hooks are handed the session (session/session.h) and the block.
 // Runs a receive hook over `blocks` consecutive blocks of w (block k holds
 // samples 1500 k ... 1500 k + 1499, alternating between block 0 and 1) and
 // returns every value it queued, emptying the queue after each block so
 // that nothing is dropped.
-std::vector<uint8_t> receive8(void (*hook)(void), int blocks, const Wave &w);
-std::vector<uint8_t> receive16(void (*hook)(void), int blocks, const Wave &w);
+std::vector<uint8_t> receive8(hookptr hook, int blocks, const Wave &w);
+std::vector<uint8_t> receive16(hookptr hook, int blocks, const Wave &w);
 
 // Runs a transmit hook over `blocks` blocks (alternating 0 and 1) and
 // returns the samples it left in them, one block after the other.  `refill`
 // (if set) runs before each block, e.g. to keep the queue topped up.
-std::vector<uint8_t> transmit8(void (*hook)(void), int blocks,
+std::vector<uint8_t> transmit8(hookptr hook, int blocks,
                                const std::function<void()> &refill = nullptr);
-std::vector<int16_t> transmit16(void (*hook)(void), int blocks,
+std::vector<int16_t> transmit16(hookptr hook, int blocks,
                                 const std::function<void()> &refill = nullptr);
 
 // Puts values into the value queue (dropping what does not fit).

@@ -1,0 +1,93 @@
+// What the assembly twins of signal/ use of the C++ side, generated from the
+// C++ at build time: the constants they share, and the offsets and widths
+// of the fields and objects they read and write.  The DOS build compiles
+// this file to assembly only (platform/dos/build-com.sh) and turns each
+// marker below into a line of signal/i386/offsets.h, which the .S files
+// include; nothing of it is linked.
+//
+// A field or object gets a name that carries its width: NAME_B, NAME_W or
+// NAME_L for 1, 2 or 4 bytes (of an array: of one element).  An instruction
+// of the wrong width then names a symbol that does not exist, and the link
+// fails.
+#include <stddef.h>
+
+#include "config/calib.h"
+#include "signal/amvalue.h"
+#include "signal/demod.h"
+#include "signal/fm8scan.h"
+#include "signal/getvalue.h"
+#include "signal/modulate.h"
+#include "signal/qfmpasses.h"
+#include "signal/qfmvalues.h"
+#include "signal/queue.h"
+#include "signal/rxblock.h"
+#include "signal/state.h"
+#include "signal/txblock.h"
+
+// "->NAME VALUE WIDTH": WIDTH 0 for a plain number.
+#define EMIT(name, value, width)                                               \
+    asm volatile("\n.ascii \"->" #name " %c0 %c1\"" ::"i"(value), "i"(width))
+#define CONSTANT(name) EMIT(K_##name, name, 0)
+// A field of a struct, as an offset from the struct's start.
+#define FIELD(prefix, type, field)                                             \
+    EMIT(prefix##_##field, offsetof(type, field), sizeof(((type *)0)->field))
+#define ARRAY_FIELD(prefix, type, field)                                       \
+    EMIT(prefix##_##field, offsetof(type, field), sizeof(((type *)0)->field[0]))
+// An object of the driver's: NAME_L (say) stands for its symbol.
+#define ALIAS(name, width)                                                     \
+    asm volatile("\n.ascii \"=>" #name " %c0\"" ::"i"(width))
+#define OBJECT(name) ALIAS(name, sizeof(name))
+#define ARRAY_OBJECT(name) ALIAS(name, sizeof(name[0]))
+
+void emit_offsets(void);
+void emit_offsets(void)
+{
+    CONSTANT(RX_BLOCK);
+    CONSTANT(TX_BLOCK);
+    CONSTANT(PHASE_PER_ENTRY);
+    CONSTANT(PHASE_TURN);
+    CONSTANT(FIXED_PACE);
+    CONSTANT(QUEUE_SLOTS);
+    CONSTANT(QUEUE_EMPTY_VALUE);
+    CONSTANT(AM_WINDOW);
+    CONSTANT(FM_SCAN);
+    CONSTANT(ZERO_LINE);
+    CONSTANT(QFM_ENTRIES);
+    CONSTANT(QFM_REACH);
+    CONSTANT(QFM_AVERAGE);
+    CONSTANT(QFM_SLIDE_LIMIT);
+    CONSTANT(RX_FAST_STEP_LIMIT);
+    CONSTANT(SECOND_TABLE_MODE);
+
+    // The session's state, which the hooks hand the loops by pointer.
+    FIELD(S, session_state, datarate10);
+    FIELD(S, session_state, rxmode);
+    FIELD(S, session_state, currentloc);
+    FIELD(S, session_state, currentvalue);
+    FIELD(S, session_state, locfraction);
+    FIELD(S, session_state, txphase);
+    FIELD(S, session_state, txphase1);
+    EMIT(S_queue, offsetof(session_state, queue), 0);
+    ARRAY_FIELD(Q, value_queue, aqueue);
+    FIELD(Q, value_queue, head);
+    FIELD(Q, value_queue, tail);
+
+    // What a receive value function is handed.
+    FIELD(R, rx_block, samples);
+    FIELD(R, rx_block, rxmode);
+
+    // The quadrature work arrays, one object.
+    ARRAY_FIELD(QFM, qfm_arrays, ich);
+    ARRAY_FIELD(QFM, qfm_arrays, qch);
+    ARRAY_FIELD(QFM, qfm_arrays, ichdt);
+    ARRAY_FIELD(QFM, qfm_arrays, qchdt);
+    ARRAY_FIELD(QFM, qfm_arrays, ampl);
+    ARRAY_FIELD(QFM, qfm_arrays, freq);
+
+    // The calibration and the carrier tables.
+    OBJECT(samplerate);
+    OBJECT(realsamplerate);
+    OBJECT(AddPhase);
+    ARRAY_OBJECT(outsignal);
+    ARRAY_OBJECT(outsignal8);
+}
