@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/failure.h"
+#include "host/protocol.h"
 #include "platform/sim/sim.h"
 
 int kavix_main(int, char **);
@@ -10,7 +11,6 @@ int kavix_main(int, char **);
 namespace cli {
 namespace {
 
-enum : uint8_t { HOST_VECTOR = 0xFA };
 enum : uint16_t { KEYING_PORT = 0x3F8, RTS = 0x02 };
 
 // The card as the simulated PC builds it and as BLASTER describes it.
@@ -55,25 +55,25 @@ REGPACK DriverHost::call(uint16_t ax, uint16_t bx, uint16_t cx)
     r.r_ax = ax;
     r.r_bx = bx;
     r.r_cx = cx;
-    sim::raise(HOST_VECTOR, r);
+    sim::raise(KAVIX_HOST_VECTOR, r);
     return r;
 }
 
 void DriverHost::set_receive_mode(int16_t mode)
 {
-    call(0x0300, 0, (uint16_t)mode);
+    call(KAVIX_FN_AX(KAVIX_FN_INITDEV), 0, (uint16_t)mode);
 }
 
 uint16_t DriverHost::start_receiving(uint16_t rate)
 {
-    REGPACK r = call(0x0100, rate);
+    REGPACK r = call(KAVIX_FN_AX(KAVIX_FN_INITFORRX), rate);
     get_entry_ = make_far(r.r_es, r.r_di);
     return r.r_ax;
 }
 
 uint16_t DriverHost::start_transmitting(uint16_t rate)
 {
-    REGPACK r = call(0x0200, rate);
+    REGPACK r = call(KAVIX_FN_AX(KAVIX_FN_INITFORTX), rate);
     put_entry_ = make_far(r.r_es, r.r_di);
     return r.r_bx;
 }
@@ -82,7 +82,7 @@ bool DriverHost::get_value(uint8_t *value)
 {
     REGPACK r = REGPACK();
     sim::far_call(get_entry_, r);
-    if ((r.r_ax >> 8) == 0)
+    if ((r.r_ax >> 8) == KAVIX_FAR_REFUSED)
         return false;
     *value = (uint8_t)r.r_ax;
     return true;
@@ -93,17 +93,17 @@ bool DriverHost::put_value(uint8_t value)
     REGPACK r = REGPACK();
     r.r_ax = value;
     sim::far_call(put_entry_, r);
-    return (r.r_ax >> 8) != 0;
+    return (r.r_ax >> 8) != KAVIX_FAR_REFUSED;
 }
 
 void DriverHost::go_idle()
 {
-    call(0x0400);
+    call(KAVIX_FN_AX(KAVIX_FN_SETTOIDLE));
 }
 
 void DriverHost::remove()
 {
-    call(0xFF00);
+    call(KAVIX_FN_AX(KAVIX_FN_REMOVETSR));
 }
 
 void DriverHost::set_input(std::function<int16_t(uint64_t)> source)

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "host/protocol.h"
+
 // Bounds of the driver's state sections (see driver_state.h); the linker
 // defines them for sections whose names are identifiers.
 extern "C" {
@@ -110,9 +112,10 @@ void plant_foreign(uint8_t v, const std::string &name, uint8_t length)
     sim::pokeb(at, length);
     sim::poke_bytes(at + 1, name.data(), name.size());
     sim::pokeb(at + 1 + (uint32_t)name.size(), 0);
-    uint8_t head[13] = {0xEB, 0x0B};
-    for (int k = 0; k < 11; k++)
-        head[2 + k] = (uint8_t) "XR5TQ-VORDA"[k];
+    uint8_t head[KAVIX_ENTRY_HEAD_BYTES] = {KAVIX_ENTRY_JUMP,
+                                            KAVIX_SIGNATURE_BYTES};
+    for (int k = 0; k < KAVIX_SIGNATURE_BYTES; k++)
+        head[KAVIX_SIGNATURE_OFFSET + k] = (uint8_t)KAVIX_SIGNATURE[k];
     foreign.vector = v;
     foreign.before = vector(v);
     foreign.entry = entry;
@@ -120,12 +123,12 @@ void plant_foreign(uint8_t v, const std::string &name, uint8_t length)
         entry,
         [text](REGPACK &r) {
             uint8_t fn = (uint8_t)(r.r_ax >> 8);
-            if (fn == 0x00) {
-                r.r_ax = 0x0803;
+            if (fn == KAVIX_FN_INITFUNC) {
+                r.r_ax = KAVIX_INITFUNC_AX;
                 r.r_es = text.seg;
                 r.r_bx = text.seg;
                 r.r_di = text.off;
-            } else if (fn == 0xFF) {
+            } else if (fn == KAVIX_FN_REMOVETSR) {
                 sim::pokew(foreign.vector * 4u, foreign.before.off);
                 sim::pokew(foreign.vector * 4u + 2, foreign.before.seg);
             }

@@ -9,13 +9,13 @@
 
 #include "startup/startup.h"
 #include "fuzz/harness.h"
+#include "host/protocol.h"
 #include "sb/dsp.h"
 #include "sb/setup.h"
 
 namespace {
 
 enum {
-    HOST_VECTOR = 0xFA,
     KEYING = 0x3F8,
     // A session start on a card that stopped answering waits out the DSP at
     // most a few times; everything else is a handful of accesses.
@@ -36,15 +36,15 @@ uint16_t reg(const REGPACK &r, int k)
 uint16_t changed_by(uint8_t fn)
 {
     switch (fn) {
-    case 0x00:
+    case KAVIX_FN_INITFUNC:
         return 1 << AX | 1 << BX | 1 << ES | 1 << DI;
-    case 0x01:
+    case KAVIX_FN_INITFORRX:
         return 1 << AX | 1 << BX | 1 << CX | 1 << DX | 1 << ES | 1 << DI;
-    case 0x02:
+    case KAVIX_FN_INITFORTX:
         return 1 << AX | 1 << BX | 1 << ES | 1 << DI;
-    case 0x04:
+    case KAVIX_FN_SETTOIDLE:
         return 1 << BX;
-    case 0xFF:
+    case KAVIX_FN_REMOVETSR:
         return 1 << AX | 1 << BX | 1 << CX | 1 << DX | 1 << DI | 1 << ES;
     }
     return 0;
@@ -118,8 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     bool removed = false;
     farptr get = entry_get_pixel(), put = entry_put_pixel();
-    static const uint8_t functions[] = {0x00, 0x01, 0x02, 0x03,
-                                        0x04, 0x05, 0x09, 0xFF};
+    static const uint8_t functions[] = {KAVIX_FN_INITFUNC,  KAVIX_FN_INITFORRX,
+                                        KAVIX_FN_INITFORTX, KAVIX_FN_INITDEV,
+                                        KAVIX_FN_SETTOIDLE, KAVIX_FN_SETSWITCH,
+                                        KAVIX_FN_EXITFUNC,  KAVIX_FN_REMOVETSR};
     for (int step = 0; step < 48 && in.remaining_bytes() > 0; step++) {
         switch (in.ConsumeIntegralInRange<int>(0, 7)) {
         case 0:
@@ -128,18 +130,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             uint8_t fn = in.ConsumeBool()
                              ? functions[in.ConsumeIntegralInRange<int>(0, 7)]
                              : in.ConsumeIntegral<uint8_t>();
-            if (fn == 0x01 || fn == 0x02)
+            if (fn == KAVIX_FN_INITFORRX || fn == KAVIX_FN_INITFORTX)
                 r.r_bx = in.ConsumeIntegralInRange<uint16_t>(0, 7000);
-            r.r_ax = (uint16_t)(fn << 8 | (r.r_ax & 0xFF));
+            r.r_ax = (uint16_t)(KAVIX_FN_AX(fn) | (r.r_ax & 0xFF));
             REGPACK o = r;
             sim::clear_port_trace();
-            sim::raise(HOST_VECTOR, o);
+            sim::raise(KAVIX_HOST_VECTOR, o);
             if (!removed) {
                 check_kept("a host call", r, o, changed_by(fn));
                 check_ports("a host call");
-                if (fn == 0x04)
+                if (fn == KAVIX_FN_SETTOIDLE)
                     check_unkeyed("function 4");
-                if (fn == 0xFF) {
+                if (fn == KAVIX_FN_REMOVETSR) {
                     check_unkeyed("removal");
                     removed = true;
                 }
@@ -184,9 +186,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 check_kept(take ? "GET_PIXEL" : "PUT_PIXEL", r, o, 1 << AX);
                 check_ports("a far call");
                 uint8_t ah = (uint8_t)(o.r_ax >> 8);
-                if (ah > 1 || (ah == 0 && (o.r_ax & 0xFF) != 1))
+                if (ah > KAVIX_FAR_DONE ||
+                    (ah == KAVIX_FAR_REFUSED &&
+                     (o.r_ax & 0xFF) != KAVIX_FAR_REFUSED_AL))
                     fuzz::fail("far entry returned AX %04X", o.r_ax);
-                if (!take && ah == 1 && (o.r_ax & 0xFF) != (r.r_ax & 0xFF))
+                if (!take && ah == KAVIX_FAR_DONE &&
+                    (o.r_ax & 0xFF) != (r.r_ax & 0xFF))
                     fuzz::fail("PUT_PIXEL returned AL %02X for %02X",
                                o.r_ax & 0xFF, r.r_ax & 0xFF);
                 sim::run(gap);
@@ -201,11 +206,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sim::set_faults(sim::Faults());
     if (!removed) {
         REGPACK r = registers(in);
-        r.r_ax = 0x0400;
-        sim::raise(HOST_VECTOR, r);
+        r.r_ax = KAVIX_FN_AX(KAVIX_FN_SETTOIDLE);
+        sim::raise(KAVIX_HOST_VECTOR, r);
         check_unkeyed("function 4");
-        r.r_ax = 0xFF00;
-        sim::raise(HOST_VECTOR, r);
+        r.r_ax = KAVIX_FN_AX(KAVIX_FN_REMOVETSR);
+        sim::raise(KAVIX_HOST_VECTOR, r);
         check_unkeyed("removal");
     }
     sim::run(3000);

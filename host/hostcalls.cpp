@@ -7,34 +7,19 @@
 #include "session/session.h"
 
 uint8_t ptsrname[17];
-uint8_t oldintno = 0xFA;
+uint8_t oldintno = KAVIX_HOST_VECTOR;
 farptr oldintvec;
 // The text without its terminating zero, which the entry does not have.
-const char kavix_signature[KAVIX_SIGNATURE_BYTES] = {
-#define SIGNATURE_BYTE(k) KAVIX_SIGNATURE[k]
-    SIGNATURE_BYTE(0), SIGNATURE_BYTE(1), SIGNATURE_BYTE(2), SIGNATURE_BYTE(3),
-    SIGNATURE_BYTE(4), SIGNATURE_BYTE(5), SIGNATURE_BYTE(6), SIGNATURE_BYTE(7),
-    SIGNATURE_BYTE(8), SIGNATURE_BYTE(9), SIGNATURE_BYTE(10)};
-#undef SIGNATURE_BYTE
-static_assert(sizeof(KAVIX_SIGNATURE) == KAVIX_SIGNATURE_BYTES + 1,
-              "signature length");
+const char kavix_signature[KAVIX_SIGNATURE_BYTES] = KAVIX_SIGNATURE_CHARS;
 
 enum {
-    FN_INITFUNC = 0x00,
-    FN_INITFORRX = 0x01,
-    FN_INITFORTX = 0x02,
-    FN_INITDEV = 0x03,
-    FN_SETTOIDLE = 0x04,
-    FN_SETSWITCH = 0x05,
-    FN_EXITFUNC = 0x09,
-    FN_REMOVETSR = 0xFF,
     PSP_ENVIRONMENT = 0x2C  // word in the PSP: the environment's segment
 };
 
 static void INITFUNC(REGPACK *r)
 {
     farptr name = far_from_near(ptsrname);
-    r->r_ax = 0x0803;  // AH = 8, AL = 3
+    r->r_ax = KAVIX_INITFUNC_AX;
     r->r_es = name.seg;
     r->r_bx = name.seg;
     r->r_di = name.off;
@@ -92,25 +77,25 @@ void REMOVETSR(REGPACK *)
 void mainproc(REGPACK *r)
 {
     switch ((uint8_t)(r->r_ax >> 8)) {
-    case FN_INITFUNC:
+    case KAVIX_FN_INITFUNC:
         INITFUNC(r);
         break;
-    case FN_INITFORRX:
+    case KAVIX_FN_INITFORRX:
         INITFORRX(r);
         break;
-    case FN_INITFORTX:
+    case KAVIX_FN_INITFORTX:
         INITFORTX(r);
         break;
-    case FN_INITDEV:
+    case KAVIX_FN_INITDEV:
         INITDEV(r);
         break;
-    case FN_SETTOIDLE:
+    case KAVIX_FN_SETTOIDLE:
         SETTOIDLE(r);
         break;
-    case FN_SETSWITCH:
-    case FN_EXITFUNC:
+    case KAVIX_FN_SETSWITCH:
+    case KAVIX_FN_EXITFUNC:
         break;
-    case FN_REMOVETSR:
+    case KAVIX_FN_REMOVETSR:
         REMOVETSR(r);
         break;
     default:
@@ -123,9 +108,11 @@ void GET_PIXEL(REGPACK *r)
     uint16_t ax;
     int16_t empty = queue_empty(session.queue);
     if (empty)
-        ax = (uint16_t)(uint8_t)empty;  // AH = 0, AL = 1
+        // KAVIX_FAR_REFUSED_AX: AH = 0, and AL the 1 that queue_empty gave
+        // (taken from the result, the shorter code).
+        ax = (uint16_t)(uint8_t)empty;
     else
-        ax = (uint16_t)(0x0100 | dequeueb(session.queue));
+        ax = (uint16_t)(KAVIX_FAR_DONE << 8 | dequeueb(session.queue));
     r->r_ax = ax;
 }
 
@@ -134,11 +121,12 @@ void PUT_PIXEL(REGPACK *r)
     uint16_t value = (uint8_t)r->r_ax;
     int16_t full = queue_full(session.queue);
     if (full) {
-        r->r_ax = (uint16_t)(uint8_t)full;  // AH = 0, AL = 1: dropped
+        // KAVIX_FAR_REFUSED_AX, the value dropped (AL is queue_full's 1).
+        r->r_ax = (uint16_t)(uint8_t)full;
         return;
     }
     // Only the card's interrupt runs between the test and the enqueue, and
     // while transmitting it only takes values out: there is room.
     enqueueb(session.queue, value);
-    r->r_ax = (uint16_t)(0x0100 | value);
+    r->r_ax = (uint16_t)(KAVIX_FAR_DONE << 8 | value);
 }

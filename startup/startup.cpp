@@ -7,6 +7,7 @@
 #include "startup/status.h"
 #include "startup/pstring.h"
 #include "host/hostcalls.h"
+#include "host/protocol.h"
 #include "platform/platform.h"
 #include "sb/sbregs.h"
 
@@ -18,17 +19,16 @@ char installedtsrname[16];
 int16_t i = 0;
 
 enum {
-    SIGNATURE_OFFSET = 2,  // behind the entry's short jump
-    SIGNATURE_BYTES = KAVIX_SIGNATURE_BYTES,
     NAME_CHARS = 15,    // installedtsrname holds 15 and a terminator
     MCB_BLOCK_SIZE = 3  // word in the memory control block: paragraphs
 };
 
-// The 11 bytes behind the entry's short jump, same segment.
+// The signature behind the entry's short jump, same segment.
 static bool has_signature(farptr entry)
 {
-    for (uint16_t k = 0; k < SIGNATURE_BYTES; k++) {
-        uint8_t c = far_peekb(far_add(entry, (uint16_t)(SIGNATURE_OFFSET + k)));
+    for (uint16_t k = 0; k < KAVIX_SIGNATURE_BYTES; k++) {
+        uint8_t c =
+            far_peekb(far_add(entry, (uint16_t)(KAVIX_SIGNATURE_OFFSET + k)));
         if (c != (uint8_t)kavix_signature[k])
             return false;
     }
@@ -51,7 +51,7 @@ void checkiftsrisinstalled(void)
     tsralreadyinstalled = 1;
     REGPACK r;
     pc_memset(&r, 0, sizeof r);
-    r.r_ax = 0x0000;  // function 0: the resident driver's name
+    r.r_ax = KAVIX_FN_AX(KAVIX_FN_INITFUNC);  // the resident driver's name
     intr((uint8_t)v, &r);
 
     // Cleared first, so that a name of up to 15 characters ends with a
@@ -89,7 +89,7 @@ void uninstall(void)
     } else {
         REGPACK r;
         pc_memset(&r, 0, sizeof r);
-        r.r_ax = 0xFF00;  // function FFh: remove
+        r.r_ax = KAVIX_FN_AX(KAVIX_FN_REMOVETSR);
         intr(installedtsrno, &r);
         pc_printf("Successfully removed from memory!\n");
     }

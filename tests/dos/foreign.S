@@ -7,14 +7,14 @@
     .section .text.foreign_entry,"ax",@progbits
     .globl foreign_entry
 foreign_entry:
-    .byte 0xEB, 0x0B
+    .byte KAVIX_ENTRY_JUMP, KAVIX_SIGNATURE_BYTES
     .ascii KAVIX_SIGNATURE
-    cmpb $0, %ah
+    cmpb $KAVIX_FN_INITFUNC, %ah
     jne 1f
     movw %cs, %bx
     movw %bx, %es
     movw $foreign_name, %di
-    movw $0x0803, %ax
+    movw $KAVIX_INITFUNC_AX, %ax
 1:  iret
 
     .globl plain_entry

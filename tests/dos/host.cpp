@@ -31,11 +31,11 @@
 
 #include "cli/marker_format.h"
 #include "cli/test_picture.h"
+#include "host/protocol.h"
 
 namespace {
 
-const char signature[11] = {'X', 'R', '5', 'T', 'Q', '-',
-                            'V', 'O', 'R', 'D', 'A'};
+const char signature[KAVIX_SIGNATURE_BYTES] = KAVIX_SIGNATURE_CHARS;
 const uint32_t TICKS_PER_1000S = 18206;  // BIOS ticks: 1193182 / 65536 Hz
 
 int driver = -1;  // vector of the driver found
@@ -75,8 +75,8 @@ farptr vector(int v)
 int find_driver(void)
 {
     for (int v = 0; v < 256; v++)
-        if (far_memcmp(far_add(vector(v), 2), far_from_near(signature), 11) ==
-            0)
+        if (far_memcmp(far_add(vector(v), KAVIX_SIGNATURE_OFFSET),
+                       far_from_near(signature), KAVIX_SIGNATURE_BYTES) == 0)
             return v;
     return -1;
 }
@@ -118,7 +118,7 @@ int cmd_find(void)
     if (!found_driver())
         return 1;
     REGPACK r = fresh();
-    call(0x0000, &r);
+    call(KAVIX_FN_AX(KAVIX_FN_INITFUNC), &r);
     farptr name = make_far(r.r_es, r.r_di);
     uint8_t n = far_peekb(name);
     char text[256];
@@ -219,13 +219,13 @@ int cmd_regs(int argc, char **argv)
         return 1;
     kavix_raise_fs = FS_MARK;
     // Only the changed registers are printed ("what: REG=value ...").
-    check_function("function 3", 0x0300);
-    check_function("function 5", 0x0500);
-    check_function("function 9", 0x0900);
-    check_function("function 6", 0x0600);
+    check_function("function 3", KAVIX_FN_AX(KAVIX_FN_INITDEV));
+    check_function("function 5", KAVIX_FN_AX(KAVIX_FN_SETSWITCH));
+    check_function("function 9", KAVIX_FN_AX(KAVIX_FN_EXITFUNC));
+    check_function("function 6", 0x0600);  // unknown codes
     check_function("function FE", 0xFE00);
-    check_function("function 4", 0x0400);
-    REGPACK in = marked(0x0000), out = in;
+    check_function("function 4", KAVIX_FN_AX(KAVIX_FN_SETTOIDLE));
+    REGPACK in = marked(KAVIX_FN_AX(KAVIX_FN_INITFUNC)), out = in;
     intr((uint8_t)driver, &out);
     pc_printf("function 0: AX=%04X BX=ES %s\n", out.r_ax,
               out.r_bx == out.r_es ? "yes" : "no");
@@ -237,11 +237,11 @@ int cmd_regs(int argc, char **argv)
                   : "no");
     // The far entries while idle: GET_PIXEL finds the queue empty, a value
     // put in comes out again.
-    REGPACK tx = marked(0x0200);
+    REGPACK tx = marked(KAVIX_FN_AX(KAVIX_FN_INITFORTX));
     tx.r_bx = 1200;
     intr((uint8_t)driver, &tx);
     farptr put = make_far(tx.r_es, tx.r_di);
-    REGPACK rx = marked(0x0100);
+    REGPACK rx = marked(KAVIX_FN_AX(KAVIX_FN_INITFORRX));
     rx.r_bx = 1200;
     intr((uint8_t)driver, &rx);
     farptr get = make_far(rx.r_es, rx.r_di);
@@ -250,7 +250,7 @@ int cmd_regs(int argc, char **argv)
                       rx.r_bp == 0x4444
                   ? "yes"
                   : "no");
-    check_function("function 4", 0x0400);
+    check_function("function 4", KAVIX_FN_AX(KAVIX_FN_SETTOIDLE));
     check_far("GET_PIXEL empty", get, 0x0000);
     check_far("PUT_PIXEL 1", put, 0x0001);
     check_far("PUT_PIXEL 3F", put, 0x003F);
@@ -260,7 +260,7 @@ int cmd_regs(int argc, char **argv)
     // With FF, last the removal: it reads far memory (through FS), which the
     // entry must give back as it came.
     if (argc > 2 && !pc_strcmp(argv[2], "FF"))
-        check_function("function FF", 0xFF00);
+        check_function("function FF", KAVIX_FN_AX(KAVIX_FN_REMOVETSR));
     return 0;
 }
 
@@ -275,13 +275,13 @@ int cmd_rx(int argc, char **argv)
     uint16_t nticks = (uint16_t)dec(argv[4]);
     REGPACK r = fresh();
     r.r_bx = rate;
-    call(0x0100, &r);
+    call(KAVIX_FN_AX(KAVIX_FN_INITFORRX), &r);
     pc_printf("function 1: AX=%u BX=%u\n", r.r_ax, r.r_bx);
     entry = make_far(r.r_es, r.r_di);
     entry_target = entry;
     r = fresh();
     r.r_cx = (uint16_t)mode;
-    call(0x0300, &r);
+    call(KAVIX_FN_AX(KAVIX_FN_INITDEV), &r);
     // DOSBox hands over the first blocks of a transfer faster than the card's
     // rate, so let two seconds pass.  Then the count at every tick edge;
     // the values come in bursts of one block (about 35 ms), so the rate is
@@ -295,7 +295,7 @@ int cmd_rx(int argc, char **argv)
     double st = 0, sc = 0, stt = 0, stc = 0;
     int points = 0;
     while ((uint16_t)(ticks() - start) < nticks) {
-        if ((far_entry(0) >> 8) == 1)
+        if ((far_entry(0) >> 8) == KAVIX_FAR_DONE)
             values++;
         uint16_t now = ticks();
         if (now != last) {
@@ -312,7 +312,7 @@ int cmd_rx(int argc, char **argv)
         last = now;
     }
     r = fresh();
-    call(0x0400, &r);
+    call(KAVIX_FN_AX(KAVIX_FN_SETTOIDLE), &r);
     double slope = (points * stc - st * sc) / (points * stt - st * st);
     pc_printf("rx mode %d rate %u: %lu values in %u ticks, %.2f per second\n",
               mode, rate, (unsigned long)values, nticks,
@@ -336,7 +336,7 @@ int cmd_tx(int argc, char **argv)
     pc_printf("keying before: %u\n", keying_line(port));
     REGPACK r = fresh();
     r.r_bx = rate;
-    call(0x0200, &r);
+    call(KAVIX_FN_AX(KAVIX_FN_INITFORTX), &r);
     pc_printf("function 2: AX=%04Xh BX=%u\n", r.r_ax, r.r_bx);
     pc_printf("keying during: %u\n", keying_line(port));
     entry = make_far(r.r_es, r.r_di);
@@ -348,7 +348,7 @@ int cmd_tx(int argc, char **argv)
         uint8_t v = (uint8_t)pc_strtol(argv[k], &colon, 10);
         uint32_t n = *colon == ':' ? (uint32_t)dec(colon + 1) : 1;
         for (uint32_t j = 0; j < n; j++) {
-            while ((far_entry(v) >> 8) != 1) {
+            while ((far_entry(v) >> 8) != KAVIX_FAR_DONE) {
             }
             sent++;
         }
@@ -360,7 +360,7 @@ int cmd_tx(int argc, char **argv)
     while ((uint16_t)(ticks() - t0) < wait) {
     }
     r = fresh();
-    call(0x0400, &r);
+    call(KAVIX_FN_AX(KAVIX_FN_SETTOIDLE), &r);
     pc_printf("keying after: %u\n", keying_line(port));
     pc_printf("tx rate %u: %lu values taken in %u ticks\n", rate,
               (unsigned long)sent, fed);
@@ -370,7 +370,7 @@ int cmd_tx(int argc, char **argv)
 // Hands one value to PUT_PIXEL, waiting while the queue is full.
 void put_waiting(uint8_t v)
 {
-    while ((far_entry(v) >> 8) != 1) {
+    while ((far_entry(v) >> 8) != KAVIX_FAR_DONE) {
     }
 }
 
@@ -383,7 +383,7 @@ int cmd_pic(int argc, char **argv)
     uint16_t rate = (uint16_t)dec(argv[2]);
     REGPACK r = fresh();
     r.r_bx = rate;
-    call(0x0200, &r);
+    call(KAVIX_FN_AX(KAVIX_FN_INITFORTX), &r);
     pc_printf("function 2: AX=%04Xh BX=%u\n", r.r_ax, r.r_bx);
     entry = make_far(r.r_es, r.r_di);
     entry_target = entry;
@@ -406,7 +406,7 @@ int cmd_pic(int argc, char **argv)
     while ((uint16_t)(ticks() - t0) < 3) {
     }
     r = fresh();
-    call(0x0400, &r);
+    call(KAVIX_FN_AX(KAVIX_FN_SETTOIDLE), &r);
     pc_printf("picture %u x %u at %u values per second behind a marker of 2 x "
               "%lu values: "
               "sent in %u ticks\n",
@@ -425,7 +425,7 @@ uint32_t busy(uint16_t nticks, bool receiving, uint32_t *moved)
     *moved = 0;
     while ((uint16_t)(ticks() - start) < nticks) {
         uint16_t ax = far_entry(receiving ? 0 : 63);
-        if ((ax >> 8) == 1)
+        if ((ax >> 8) == KAVIX_FAR_DONE)
             (*moved)++;
         n++;
     }
@@ -445,26 +445,30 @@ int cmd_load(int argc, char **argv)
     uint16_t nticks = (uint16_t)dec(argv[5]);
     REGPACK r = fresh();
     r.r_bx = rate;
-    call(receiving ? 0x0100 : 0x0200, &r);
+    call(receiving ? KAVIX_FN_AX(KAVIX_FN_INITFORRX)
+                   : KAVIX_FN_AX(KAVIX_FN_INITFORTX),
+         &r);
     entry = make_far(r.r_es, r.r_di);
     entry_target = entry;
     r = fresh();
-    call(0x0400, &r);  // idle again: the baseline
+    call(KAVIX_FN_AX(KAVIX_FN_SETTOIDLE), &r);  // idle again: the baseline
     uint32_t moved;
     busy(2, receiving, &moved);
     uint32_t idle = busy(nticks, receiving, &moved);
     r = fresh();
     r.r_bx = rate;
-    call(receiving ? 0x0100 : 0x0200, &r);
+    call(receiving ? KAVIX_FN_AX(KAVIX_FN_INITFORRX)
+                   : KAVIX_FN_AX(KAVIX_FN_INITFORTX),
+         &r);
     if (receiving) {
         r = fresh();
         r.r_cx = (uint16_t)mode;
-        call(0x0300, &r);
+        call(KAVIX_FN_AX(KAVIX_FN_INITDEV), &r);
     }
     busy(36, receiving, &moved);  // past DOSBox's fast first blocks
     uint32_t active = busy(nticks, receiving, &moved);
     r = fresh();
-    call(0x0400, &r);
+    call(KAVIX_FN_AX(KAVIX_FN_SETTOIDLE), &r);
     // Per mille, in 32 bits (idle is well above 1000 iterations).
     uint32_t lost =
         idle > active && idle >= 1000 ? (idle - active) / (idle / 1000) : 0;
@@ -483,7 +487,7 @@ int cmd_remove(void)
     if (!found_driver())
         return 1;
     REGPACK r = fresh();
-    call(0xFF00, &r);
+    call(KAVIX_FN_AX(KAVIX_FN_REMOVETSR), &r);
     pc_printf("removed; driver %s\n",
               find_driver() < 0 ? "gone" : "still found");
     return 0;
@@ -510,11 +514,13 @@ int cmd_open(int argc, char **argv)
     bool receiving = pc_strcmp(argv[2], "RX") == 0;
     REGPACK r = fresh();
     r.r_bx = (uint16_t)dec(argv[3]);
-    call(receiving ? 0x0100 : 0x0200, &r);
+    call(receiving ? KAVIX_FN_AX(KAVIX_FN_INITFORRX)
+                   : KAVIX_FN_AX(KAVIX_FN_INITFORTX),
+         &r);
     if (receiving) {
         r = fresh();
-        r.r_cx = 1;
-        call(0x0300, &r);
+        r.r_cx = KAVIX_RXMODE_FM;
+        call(KAVIX_FN_AX(KAVIX_FN_INITDEV), &r);
     }
     pc_printf("session left running\n");
     return 0;
@@ -575,19 +581,19 @@ int cmd_keep(int argc, char **argv)
         return 1;
     REGPACK r = fresh();
     r.r_bx = (uint16_t)dec(argv[3]);
-    call(0x0100, &r);
+    call(KAVIX_FN_AX(KAVIX_FN_INITFORRX), &r);
     entry = make_far(r.r_es, r.r_di);
     entry_target = entry;
     r = fresh();
     r.r_cx = (uint16_t)dec(argv[2]);
-    call(0x0300, &r);
-    while ((far_entry(0) >> 8) == 1) {
+    call(KAVIX_FN_AX(KAVIX_FN_INITDEV), &r);
+    while ((far_entry(0) >> 8) == KAVIX_FAR_DONE) {
     }
     uint16_t t = ticks();
     uint16_t mask = keep_spin((uint32_t)dec(argv[4]));
     uint16_t spun = (uint16_t)(ticks() - t);
     uint32_t queued = 0;
-    while ((far_entry(0) >> 8) == 1)
+    while ((far_entry(0) >> 8) == KAVIX_FAR_DONE)
         queued++;
     pc_printf("spin: %u ticks, %lu values queued meanwhile,", spun,
               (unsigned long)queued);
@@ -599,7 +605,7 @@ int cmd_keep(int argc, char **argv)
               (uint16_t)(ticks() - t), (unsigned long)got);
     print_changed(mask);
     r = fresh();
-    call(0x0400, &r);
+    call(KAVIX_FN_AX(KAVIX_FN_SETTOIDLE), &r);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "startup/pstring.h"
 #include "session/session.h"
 #include "host/hostcalls.h"
+#include "host/protocol.h"
 #include "startup/startup.h"
 #include "signal/demod.h"
 #include "signal/queue.h"
@@ -53,10 +54,10 @@ TEST(Dispatcher, FunctionZeroHandsOutTheLengthPrefixedName)
 {
     sim::power_on();
     strctop((char *)ptsrname, tsrname);
-    REGPACK in = with_ah(0x00);
+    REGPACK in = with_ah(KAVIX_FN_INITFUNC);
     REGPACK out = in;
     mainproc(&out);
-    EXPECT_EQ(out.r_ax, 0x0803);
+    EXPECT_EQ(out.r_ax, KAVIX_INITFUNC_AX);
     EXPECT_EQ(out.r_es, data_segment());
     EXPECT_EQ(out.r_bx, data_segment());
     farptr name = make_far(out.r_es, out.r_di);
@@ -90,7 +91,7 @@ TEST(Dispatcher, FunctionThreeStoresTheModeAndChoosesTheDemodulator)
         use16bit = c.use16;
         handler_8 = nullptr;
         handler_16 = nullptr;
-        REGPACK in = with_ah(0x03);
+        REGPACK in = with_ah(KAVIX_FN_INITDEV);
         in.r_cx = c.cx;
         REGPACK out = in;
         mainproc(&out);
@@ -108,7 +109,7 @@ TEST(FarEntries, GetPixelTellsAValueFromAnEmptyQueue)
     REGPACK in = host::pattern();
     REGPACK out = in;
     GET_PIXEL(&out);
-    EXPECT_EQ(out.r_ax, 0x0001);  // AH = 0: empty; AL = 1
+    EXPECT_EQ(out.r_ax, KAVIX_FAR_REFUSED_AX);  // empty
     EXPECT_EQ(queue_items(session.queue), 0);
     out.r_ax = in.r_ax;
     EXPECT_TRUE(same(in, out));
@@ -146,7 +147,7 @@ TEST(FarEntries, PutPixelQueuesUntilFullThenDrops)
     in.r_ax = 0x0055;
     out = in;
     PUT_PIXEL(&out);
-    EXPECT_EQ(out.r_ax, 0x0001);  // full: dropped
+    EXPECT_EQ(out.r_ax, KAVIX_FAR_REFUSED_AX);  // full: dropped
     EXPECT_EQ(queue_items(session.queue), 599);
     out.r_ax = in.r_ax;
     EXPECT_TRUE(same(in, out));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/protocol.h"
 #include "startup/startup.h"
 #include "platform/sim/sim.h"
 #include "tests/support/host.h"
@@ -114,7 +115,7 @@ protected:
         sim::Card card;
         card.version = GetParam().version;
         sim::power_on(card);
-        host_vector = host::vector(0xFA);
+        host_vector = host::vector(KAVIX_HOST_VECTOR);
         card_vector = host::vector(CARD_VECTOR);
         sim::Outcome out = host::start({"-K3F8"}, {"BLASTER=A220 I5 D1 H5 T6"});
         ASSERT_TRUE(out.resident) << sim::console();
@@ -139,25 +140,25 @@ TEST_P(HostSession, ReceiveTransmitAndRemove)
     const REGPACK p = host::pattern();
 
     // Function 0: the driver's name.
-    REGPACK r = host::call(0x00);
-    EXPECT_EQ(r.r_ax, 0x0803);
+    REGPACK r = host::call(KAVIX_FN_INITFUNC);
+    EXPECT_EQ(r.r_ax, KAVIX_INITFUNC_AX);
     EXPECT_EQ(host::pstring_at(host::es_di(r)), "KAVIX");
 
     // Unknown codes through the real entry: every register back.
     REGPACK in = p;
     in.r_ax = 0x0633;
     REGPACK out = in;
-    sim::raise(0xFA, out);
+    sim::raise(KAVIX_HOST_VECTOR, out);
     EXPECT_TRUE(same(in, out));
 
     // Receive: FM mode, then 4800 values a second of three tones.
-    r = host::call_cx(0x03, 1);
-    EXPECT_EQ(r.r_cx, 1);
+    r = host::call_cx(KAVIX_FN_INITDEV, KAVIX_RXMODE_FM);
+    EXPECT_EQ(r.r_cx, KAVIX_RXMODE_FM);
     const uint64_t each = RATE / 4;  // 0.25 s per tone
     ToneSequence tones{
         sim::now(), {1500, 1900, 2300}, each, wide ? 1000.0 : 16000.0};
     sim::set_input(tones);
-    r = host::call_bx(0x01, 4800);
+    r = host::call_bx(KAVIX_FN_INITFORRX, 4800);
     EXPECT_EQ(r.r_ax, 4800);
     EXPECT_EQ(r.r_bx, 4800);
     EXPECT_EQ(r.r_si, p.r_si);
@@ -173,8 +174,8 @@ TEST_P(HostSession, ReceiveTransmitAndRemove)
             REGPACK g = host::get_pixel(get);
             EXPECT_EQ(g.r_bx, p.r_bx);
             EXPECT_EQ(g.r_di, p.r_di);
-            if ((g.r_ax >> 8) == 0) {
-                EXPECT_EQ(g.r_ax, 0x0001);
+            if ((g.r_ax >> 8) == KAVIX_FAR_REFUSED) {
+                EXPECT_EQ(g.r_ax, KAVIX_FAR_REFUSED_AX);
                 break;
             }
             values.push_back(g.r_ax & 0xFF);
@@ -194,7 +195,7 @@ TEST_P(HostSession, ReceiveTransmitAndRemove)
     EXPECT_GE(median(5.0 / 6), 240);
 
     // Function 4: idle; nothing comes any more.
-    r = host::call(0x04);
+    r = host::call(KAVIX_FN_SETTOIDLE);
     EXPECT_EQ(r.r_ax, (uint16_t)((0x04 << 8) | (p.r_ax & 0xFF)));
     EXPECT_EQ(r.r_bx, data_segment());  // the segment is loaded through BX
     EXPECT_EQ(r.r_cx, p.r_cx);
@@ -202,11 +203,11 @@ TEST_P(HostSession, ReceiveTransmitAndRemove)
     EXPECT_EQ(r.r_di, p.r_di);
     EXPECT_EQ(r.r_es, p.r_es);
     sim::run(4 * BLOCK);
-    EXPECT_EQ(host::get_pixel(get).r_ax, 0x0001);
+    EXPECT_EQ(host::get_pixel(get).r_ax, KAVIX_FAR_REFUSED_AX);
 
     // Transmit 1200 values each of 0, 63 and 31: 1500, 2316 and 1896 Hz.
     size_t played_from = played_count(wide);
-    r = host::call_bx(0x02, 4800);
+    r = host::call_bx(KAVIX_FN_INITFORTX, 4800);
     EXPECT_EQ(r.r_bx, 4800);
     EXPECT_EQ(r.r_ax, 0x1200);
     EXPECT_EQ(r.r_cx, p.r_cx);
@@ -227,9 +228,9 @@ TEST_P(HostSession, ReceiveTransmitAndRemove)
             REGPACK q = host::put_pixel(put, send[next]);
             EXPECT_EQ(q.r_bx, p.r_bx);
             EXPECT_EQ(q.r_cx, p.r_cx);
-            if (q.r_ax == 0x0001)
+            if (q.r_ax == KAVIX_FAR_REFUSED_AX)
                 break;  // full: try again after a block
-            EXPECT_EQ(q.r_ax, 0x0100 | send[next]);
+            EXPECT_EQ(q.r_ax, KAVIX_FAR_DONE << 8 | send[next]);
             next++;
         }
         sim::run(BLOCK);
@@ -244,8 +245,8 @@ TEST_P(HostSession, ReceiveTransmitAndRemove)
     EXPECT_GT(c, b);
 
     // Function FFh in the middle of the transmission.
-    host::call(0xFF);
-    EXPECT_TRUE(far_equal(host::vector(0xFA), host_vector));
+    host::call(KAVIX_FN_REMOVETSR);
+    EXPECT_TRUE(far_equal(host::vector(KAVIX_HOST_VECTOR), host_vector));
     EXPECT_TRUE(far_equal(host::vector(CARD_VECTOR), card_vector));
     EXPECT_EQ(sim::pic_mask(0) & 0x20, 0x20);
     EXPECT_EQ(sim::modem_control(0x3F8) & 2, 0);
@@ -261,11 +262,11 @@ TEST_P(HostSession, ReceiveTransmitAndRemove)
 
 TEST_P(HostSession, RemovalWhileReceivingStopsTheCard)
 {
-    host::call_cx(0x03, 0);
-    host::call_bx(0x01, 1200);
+    host::call_cx(KAVIX_FN_INITDEV, KAVIX_RXMODE_AM);
+    host::call_bx(KAVIX_FN_INITFORRX, 1200);
     sim::run(10 * BLOCK);
-    host::call(0xFF);
-    EXPECT_TRUE(far_equal(host::vector(0xFA), host_vector));
+    host::call(KAVIX_FN_REMOVETSR);
+    EXPECT_TRUE(far_equal(host::vector(KAVIX_HOST_VECTOR), host_vector));
     EXPECT_TRUE(far_equal(host::vector(CARD_VECTOR), card_vector));
     EXPECT_EQ(sim::pic_mask(0) & 0x20, 0x20);
     EXPECT_EQ(sim::free_paragraphs(), free_after_removal);
@@ -277,28 +278,28 @@ TEST_P(HostSession, RemovalWhileReceivingStopsTheCard)
 TEST_P(HostSession, RemovalUnderAnotherProgramsHookKeepsTheDriver)
 {
     // A program installed after the driver chains the host's interrupt.
-    farptr ours = host::vector(0xFA);
+    farptr ours = host::vector(KAVIX_HOST_VECTOR);
     farptr chainer = make_far(0x9200, 0x0000);
     sim::plant(chainer, [ours](REGPACK &r) { sim::far_call(ours, r); });
-    host::set_vector(0xFA, chainer);
+    host::set_vector(KAVIX_HOST_VECTOR, chainer);
 
-    host::call_bx(0x02, 4800);  // transmit, keyed
+    host::call_bx(KAVIX_FN_INITFORTX, 4800);  // transmit, keyed
     EXPECT_EQ(sim::modem_control(0x3F8) & 2, 2);
-    host::call(0xFF);
+    host::call(KAVIX_FN_REMOVETSR);
     // The card is at rest...
     EXPECT_TRUE(far_equal(host::vector(CARD_VECTOR), card_vector));
     EXPECT_EQ(sim::pic_mask(0) & 0x20, 0x20);
     EXPECT_EQ(sim::modem_control(0x3F8) & 2, 0);
     // ...but the chain still leads into the driver, which stays.
-    EXPECT_TRUE(far_equal(host::vector(0xFA), chainer));
+    EXPECT_TRUE(far_equal(host::vector(KAVIX_HOST_VECTOR), chainer));
     EXPECT_EQ(sim::free_paragraphs(), free_resident);
-    REGPACK r = host::call(0x00);
+    REGPACK r = host::call(KAVIX_FN_INITFUNC);
     EXPECT_EQ(host::pstring_at(host::es_di(r)), "KAVIX");
 
     // Once the other program has unhooked, removal goes through.
-    host::set_vector(0xFA, ours);
-    host::call(0xFF);
-    EXPECT_TRUE(far_equal(host::vector(0xFA), host_vector));
+    host::set_vector(KAVIX_HOST_VECTOR, ours);
+    host::call(KAVIX_FN_REMOVETSR);
+    EXPECT_TRUE(far_equal(host::vector(KAVIX_HOST_VECTOR), host_vector));
     EXPECT_EQ(sim::free_paragraphs(), free_after_removal);
 }
 
@@ -309,21 +310,21 @@ INSTANTIATE_TEST_SUITE_P(Driver, HostSession, ::testing::ValuesIn(WIDTHS),
 
 TEST_P(HostSession, ARateOfZeroIsRaisedToTheLowest)
 {
-    host::call_cx(0x03, 0);
-    REGPACK r = host::call_bx(0x01, 0);
+    host::call_cx(KAVIX_FN_INITDEV, KAVIX_RXMODE_AM);
+    REGPACK r = host::call_bx(KAVIX_FN_INITFORRX, 0);
     EXPECT_EQ(r.r_ax, 2);
     EXPECT_EQ(r.r_bx, 2);
     farptr get = host::es_di(r);
     int values = 0;
     for (int k = 0; k < 5 * RATE / BLOCK; k++) {
         sim::run(BLOCK);
-        while (host::get_pixel(get).r_ax != 0x0001)
+        while (host::get_pixel(get).r_ax != KAVIX_FAR_REFUSED_AX)
             values++;
     }
     EXPECT_GE(values, 8);  // 2 a second
     EXPECT_LE(values, 11);
 
-    r = host::call_bx(0x02, 0);
+    r = host::call_bx(KAVIX_FN_INITFORTX, 0);
     EXPECT_EQ(r.r_bx, 2);
     EXPECT_EQ(r.r_ax, 0x0000);
     farptr put = host::es_di(r);
@@ -332,7 +333,7 @@ TEST_P(HostSession, ARateOfZeroIsRaisedToTheLowest)
     size_t from = played_count(GetParam().wide);
     sim::run(3 * RATE);
     EXPECT_EQ(played_count(GetParam().wide) - from, (size_t)(3 * RATE));
-    host::call(0xFF);
+    host::call(KAVIX_FN_REMOVETSR);
     EXPECT_TRUE(sim::hardware_complaints().empty())
         << sim::hardware_complaints()[0];
 }
@@ -347,12 +348,13 @@ TEST_P(HostSession, ReceiveModeDuringTransmissionWaitsForTheNextReceive)
         return (int16_t)lrint(
             12000.0 * sin(2 * M_PI * 2300.0 * (double)(n - start) / RATE));
     });
-    REGPACK r = host::call_bx(0x02, 4800);
+    REGPACK r = host::call_bx(KAVIX_FN_INITFORTX, 4800);
     farptr put = host::es_di(r);
-    r = host::call_cx(0x03, 1);  // FM reception, chosen while transmitting
-    EXPECT_EQ(r.r_cx, 1);
+    // FM reception, chosen while transmitting.
+    r = host::call_cx(KAVIX_FN_INITDEV, KAVIX_RXMODE_FM);
+    EXPECT_EQ(r.r_cx, KAVIX_RXMODE_FM);
     for (int block = 0; block < 6; block++) {
-        while (host::put_pixel(put, 40).r_ax != 0x0001) {
+        while (host::put_pixel(put, 40).r_ax != KAVIX_FAR_REFUSED_AX) {
         }
         sim::run(BLOCK);
     }
@@ -360,28 +362,29 @@ TEST_P(HostSession, ReceiveModeDuringTransmissionWaitsForTheNextReceive)
     // last less than 4 blocks at 4800 a second.
     sim::run(5 * BLOCK);
     int accepted = 0;
-    while (host::put_pixel(put, 40).r_ax != 0x0001)
+    while (host::put_pixel(put, 40).r_ax != KAVIX_FAR_REFUSED_AX)
         accepted++;
     EXPECT_EQ(accepted, 599);
     EXPECT_EQ(sim::modem_control(0x3F8) & 2, 2);
-    host::call(0x04);
+    host::call(KAVIX_FN_SETTOIDLE);
     EXPECT_EQ(sim::modem_control(0x3F8) & 2, 0);
 
     // The next reception demodulates FM without another function 3: the
     // 2300 Hz tone reads at the top of the scale.
-    r = host::call_bx(0x01, 4800);
+    r = host::call_bx(KAVIX_FN_INITFORRX, 4800);
     farptr get = host::es_di(r);
     std::vector<int> values;
     for (int block = 0; block < 8; block++) {
         sim::run(BLOCK);
-        for (REGPACK g; (g = host::get_pixel(get)).r_ax != 0x0001;)
+        for (REGPACK g;
+             (g = host::get_pixel(get)).r_ax != KAVIX_FAR_REFUSED_AX;)
             values.push_back(g.r_ax & 0xFF);
     }
     ASSERT_GT(values.size(), 1000u);
     std::vector<int> late(values.end() - 400, values.end());
     std::nth_element(late.begin(), late.begin() + 200, late.end());
     EXPECT_GE(late[200], 240);
-    host::call(0xFF);
+    host::call(KAVIX_FN_REMOVETSR);
     EXPECT_TRUE(sim::hardware_complaints().empty())
         << sim::hardware_complaints()[0];
 }
@@ -403,9 +406,9 @@ sim::Faults dead(int reset_aa_at, bool write_never_ready)
 }
 
 const DeadCase DEAD_CASES[] = {
-    {"ReceiveNoResetAnswer", 0x01, dead(0, false)},
-    {"TransmitNoResetAnswer", 0x02, dead(0, false)},
-    {"TransmitNeverReady", 0x02, dead(1, true)},
+    {"ReceiveNoResetAnswer", KAVIX_FN_INITFORRX, dead(0, false)},
+    {"TransmitNoResetAnswer", KAVIX_FN_INITFORTX, dead(0, false)},
+    {"TransmitNeverReady", KAVIX_FN_INITFORTX, dead(1, true)},
 };
 
 void PrintTo(const DeadCase &c, std::ostream *os)
@@ -424,7 +427,7 @@ TEST_P(FailingStart, LeavesTheCardStoppedAndStillReportsTheRate)
     farptr card_vector = host::vector(CARD_VECTOR);
     ASSERT_TRUE(host::start({"-K3F8"}, {"BLASTER=A220 I5 D1 H5 T6"}).resident);
     // A transmission runs, keyed, when the card stops answering.
-    REGPACK r = host::call_bx(0x02, 4800);
+    REGPACK r = host::call_bx(KAVIX_FN_INITFORTX, 4800);
     farptr put = host::es_di(r);
     sim::run(3 * BLOCK);
     ASSERT_EQ(sim::modem_control(0x3F8) & 2, 2);
@@ -442,7 +445,7 @@ TEST_P(FailingStart, LeavesTheCardStoppedAndStillReportsTheRate)
     if (c.function == 0x02) {
         EXPECT_EQ(host::put_pixel(put, 9).r_ax, 0x0109);
     }
-    host::call(0xFF);
+    host::call(KAVIX_FN_REMOVETSR);
 }
 
 INSTANTIATE_TEST_SUITE_P(Driver, FailingStart, ::testing::ValuesIn(DEAD_CASES),

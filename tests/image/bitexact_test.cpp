@@ -14,6 +14,7 @@
 
 #include <sstream>
 
+#include "host/protocol.h"
 #include "platform/sim/sim.h"
 #include "tests/image/image_driver.h"
 
@@ -46,7 +47,7 @@ public:
 
     uint16_t identify(std::string *name)
     {
-        REGPACK r = call(0x00, 0, 0);
+        REGPACK r = call(KAVIX_FN_INITFUNC, 0, 0);
         uint32_t at = far_linear(make_far(r.r_es, r.r_di));
         name->clear();
         for (int k = 0; k < sim::peekb(at); k++)
@@ -56,24 +57,24 @@ public:
 
     uint16_t start_receive(uint16_t rate, int16_t mode, image::Source input)
     {
-        REGPACK r = call(0x01, rate, 0);
+        REGPACK r = call(KAVIX_FN_INITFORRX, rate, 0);
         get_pixel_ = make_far(r.r_es, r.r_di);
         // The card asks for its input sample by sample, in order.
         auto next = std::make_shared<uint64_t>(0);
         sim::set_input([input, next](uint64_t) { return input((*next)++); });
-        call(0x03, 0, (uint16_t)mode);
+        call(KAVIX_FN_INITDEV, 0, (uint16_t)mode);
         return r.r_bx;
     }
 
     uint16_t start_transmit(uint16_t rate)
     {
-        REGPACK r = call(0x02, rate, 0);
+        REGPACK r = call(KAVIX_FN_INITFORTX, rate, 0);
         put_pixel_ = make_far(r.r_es, r.r_di);
         held_ = false;
         return r.r_bx;
     }
 
-    void stop() { call(0x04, 0, 0); }
+    void stop() { call(KAVIX_FN_SETTOIDLE, 0, 0); }
     void block() { sim::run(BLOCK); }
 
     std::vector<uint8_t> drain()
@@ -82,7 +83,7 @@ public:
         for (;;) {
             REGPACK r = {};
             sim::far_call(get_pixel_, r);
-            if ((r.r_ax >> 8) == 0)
+            if ((r.r_ax >> 8) == KAVIX_FAR_REFUSED)
                 return values;
             values.push_back((uint8_t)r.r_ax);
         }
@@ -98,7 +99,7 @@ public:
             REGPACK r = {};
             r.r_ax = (uint16_t)(0x5500 | held_value_);
             sim::far_call(put_pixel_, r);
-            if ((r.r_ax >> 8) == 0)
+            if ((r.r_ax >> 8) == KAVIX_FAR_REFUSED)
                 return;
             held_ = false;
         }
@@ -117,11 +118,11 @@ private:
     REGPACK call(uint8_t function, uint16_t bx, uint16_t cx)
     {
         REGPACK r = {};
-        r.r_ax = (uint16_t)(function << 8);
+        r.r_ax = (uint16_t)KAVIX_FN_AX(function);
         r.r_bx = bx;
         r.r_cx = cx;
         r.r_flags = 0x0202;
-        sim::raise(0xFA, r);
+        sim::raise(KAVIX_HOST_VECTOR, r);
         return r;
     }
 

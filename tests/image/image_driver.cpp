@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "host/protocol.h"
+
 namespace image {
 
 std::string default_com()
@@ -46,18 +48,18 @@ bool ImageDriver::install(const Install &how)
 REGPACK ImageDriver::call(uint8_t fn, uint16_t bx, uint16_t cx)
 {
     REGPACK r = {};
-    r.r_ax = (uint16_t)(fn << 8);
+    r.r_ax = (uint16_t)KAVIX_FN_AX(fn);
     r.r_bx = bx;
     r.r_cx = cx;
     r.r_ds = r.r_es = Pc::HOST_SEGMENT;
     r.r_flags = 0x0202;
-    pc_->interrupt(HOST_VECTOR, r);
+    pc_->interrupt(KAVIX_HOST_VECTOR, r);
     return r;
 }
 
 uint16_t ImageDriver::identify(std::string *name)
 {
-    REGPACK r = call(0x00, 0, 0);
+    REGPACK r = call(KAVIX_FN_INITFUNC, 0, 0);
     uint32_t at = far_linear(make_far(r.r_es, r.r_di));
     name->clear();
     for (int k = 0; k < pc_->peekb(at); k++)
@@ -67,16 +69,16 @@ uint16_t ImageDriver::identify(std::string *name)
 
 uint16_t ImageDriver::start_receive(uint16_t rate, int16_t mode, Source input)
 {
-    REGPACK r = call(0x01, rate, 0);
+    REGPACK r = call(KAVIX_FN_INITFORRX, rate, 0);
     get_pixel_ = make_far(r.r_es, r.r_di);
     pc_->set_input(input);
-    call(0x03, 0, (uint16_t)mode);
+    call(KAVIX_FN_INITDEV, 0, (uint16_t)mode);
     return r.r_bx;
 }
 
 uint16_t ImageDriver::start_transmit(uint16_t rate)
 {
-    REGPACK r = call(0x02, rate, 0);
+    REGPACK r = call(KAVIX_FN_INITFORTX, rate, 0);
     put_pixel_ = make_far(r.r_es, r.r_di);
     held_ = false;
     return r.r_bx;
@@ -84,7 +86,7 @@ uint16_t ImageDriver::start_transmit(uint16_t rate)
 
 void ImageDriver::stop()
 {
-    call(0x04, 0, 0);
+    call(KAVIX_FN_SETTOIDLE, 0, 0);
 }
 
 bool ImageDriver::block()
@@ -100,7 +102,7 @@ std::vector<uint8_t> ImageDriver::drain()
         r.r_ds = r.r_es = Pc::HOST_SEGMENT;
         r.r_flags = 0x0202;
         pc_->far_call(get_pixel_, r);
-        if ((r.r_ax >> 8) == 0)
+        if ((r.r_ax >> 8) == KAVIX_FAR_REFUSED)
             return values;
         values.push_back((uint8_t)r.r_ax);
     }
@@ -119,7 +121,7 @@ int ImageDriver::fill(const std::function<uint8_t()> &next)
         r.r_ds = r.r_es = Pc::HOST_SEGMENT;
         r.r_flags = 0x0202;
         pc_->far_call(put_pixel_, r);
-        if ((r.r_ax >> 8) == 0)
+        if ((r.r_ax >> 8) == KAVIX_FAR_REFUSED)
             return taken;
         held_ = false;
         taken++;

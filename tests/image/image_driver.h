@@ -35,7 +35,6 @@ struct Install {
 class ImageDriver {
 public:
     enum : uint16_t { PSP = 0x0800 };
-    enum : uint8_t { HOST_VECTOR = 0xFA };
 
     ImageDriver(const std::string &com, const std::string &elf);
 

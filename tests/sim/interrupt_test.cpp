@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/hostcalls.h"
+#include "host/protocol.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/sim.h"
 
@@ -196,9 +197,9 @@ TEST(Entries, MainprocEntryCarriesJumpAndSignatureInTheDriverSegment)
     sim::power_on();
     farptr e = entry_mainproc();
     EXPECT_EQ(e.seg, data_segment());
-    EXPECT_EQ(far_peekb(e), 0xEB);
-    EXPECT_EQ(far_peekb(far_add(e, 1)), 0x0B);
-    for (int k = 0; k < 11; k++)
-        EXPECT_EQ(far_peekb(far_add(e, (uint16_t)(2 + k))),
-                  (uint8_t)kavix_signature[k]);
+    EXPECT_EQ(far_peekb(e), KAVIX_ENTRY_JUMP);
+    EXPECT_EQ(far_peekb(far_add(e, 1)), KAVIX_SIGNATURE_BYTES);
+    for (int k = 0; k < KAVIX_SIGNATURE_BYTES; k++)
+        EXPECT_EQ(far_peekb(far_add(e, (uint16_t)(KAVIX_SIGNATURE_OFFSET + k))),
+                  (uint8_t)KAVIX_SIGNATURE[k]);
 }

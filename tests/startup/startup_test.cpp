@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/protocol.h"
 #include "startup/startup.h"
 #include "platform/sim/sim.h"
 #include "sb/setup.h"
@@ -208,18 +209,19 @@ TEST_P(Start, PrintsAndEndsAsExpected)
 {
     const StartCase &c = GetParam();
     sim::power_on(c.card);
-    farptr before = host::vector(0xFA);
+    farptr before = host::vector(KAVIX_HOST_VECTOR);
     sim::Outcome out = host::start(c.args, c.env);
     EXPECT_EQ(sim::console(), host::BANNER + c.console);
     EXPECT_EQ(out.resident, c.resident);
     EXPECT_EQ(out.exit_code, c.exit_code);
     if (c.resident) {
-        EXPECT_TRUE(far_equal(host::vector(0xFA), entry_mainproc()));
+        EXPECT_TRUE(
+            far_equal(host::vector(KAVIX_HOST_VECTOR), entry_mainproc()));
         uint16_t mcb = (uint16_t)(sim::driver_psp() - 1);
         EXPECT_EQ(out.kept_paragraphs, sim::peekw(mcb * 16u + 3));
     } else {
         // Nothing left pointing into the ended program.
-        EXPECT_TRUE(far_equal(host::vector(0xFA), before));
+        EXPECT_TRUE(far_equal(host::vector(KAVIX_HOST_VECTOR), before));
         EXPECT_TRUE(sim::hardware_complaints().empty())
             << sim::hardware_complaints()[0];
     }
@@ -239,9 +241,9 @@ struct VectorCase {
 };
 
 const VectorCase VECTOR_CASES[] = {
-    {"LowerCase", "-ifb", 0xFB},    {"UpperCase", "-IFB", 0xFB},
-    {"LowByteOnly", "-I1FB", 0xFB}, {"Zero", "-I0", 0xFA},
-    {"Empty", "-I", 0xFA},          {"NotHex", "-Ixyz", 0xFA},
+    {"LowerCase", "-ifb", 0xFB},        {"UpperCase", "-IFB", 0xFB},
+    {"LowByteOnly", "-I1FB", 0xFB},     {"Zero", "-I0", KAVIX_HOST_VECTOR},
+    {"Empty", "-I", KAVIX_HOST_VECTOR}, {"NotHex", "-Ixyz", KAVIX_HOST_VECTOR},
     {"Hex0x", "-I0x60", 0x60},
 };
 
@@ -258,7 +260,7 @@ TEST_P(StartVector, InstallsOnTheChosenInterrupt)
 {
     const VectorCase &c = GetParam();
     sim::power_on();
-    farptr fa = host::vector(0xFA);
+    farptr fa = host::vector(KAVIX_HOST_VECTOR);
     farptr chosen = host::vector(c.vector);
     sim::Outcome out = host::start({c.arg});
     ASSERT_TRUE(out.resident);
@@ -269,12 +271,12 @@ TEST_P(StartVector, InstallsOnTheChosenInterrupt)
     const std::string &con = sim::console();
     EXPECT_EQ(con.substr(con.size() - line.size()), line);
     EXPECT_TRUE(far_equal(host::vector(c.vector), entry_mainproc()));
-    if (c.vector != 0xFA) {
-        EXPECT_TRUE(far_equal(host::vector(0xFA), fa));
+    if (c.vector != KAVIX_HOST_VECTOR) {
+        EXPECT_TRUE(far_equal(host::vector(KAVIX_HOST_VECTOR), fa));
     }
 
     // Removal gives the chosen vector its old content back.
-    host::call(0xFF, host::pattern(), c.vector);
+    host::call(KAVIX_FN_REMOVETSR, host::pattern(), c.vector);
     EXPECT_TRUE(far_equal(host::vector(c.vector), chosen));
 }
 
@@ -288,7 +290,8 @@ TEST(StartWithResident, ASecondStartIsRefusedWhateverTheInterrupt)
     for (const char *arg : {"", "-I60"}) {
         sim::power_on();
         sim::clear_console();
-        host::Resident *copy = host::plant_resident(0xFA, 0x9000, "KAVIX");
+        host::Resident *copy =
+            host::plant_resident(KAVIX_HOST_VECTOR, 0x9000, "KAVIX");
         std::vector<std::string> args;
         if (*arg)
             args.push_back(arg);
@@ -298,7 +301,7 @@ TEST(StartWithResident, ASecondStartIsRefusedWhateverTheInterrupt)
             << arg;
         EXPECT_FALSE(out.resident);
         EXPECT_EQ(out.exit_code, 0);
-        EXPECT_TRUE(far_equal(host::vector(0xFA), copy->entry));
+        EXPECT_TRUE(far_equal(host::vector(KAVIX_HOST_VECTOR), copy->entry));
         EXPECT_EQ(copy->removals, 0);
     }
 }
@@ -306,7 +309,8 @@ TEST(StartWithResident, ASecondStartIsRefusedWhateverTheInterrupt)
 TEST(StartWithResident, RemovalAsksTheResidentCopyThenFindsNone)
 {
     sim::power_on();
-    host::Resident *copy = host::plant_resident(0xFA, 0x9000, "KAVIX");
+    host::Resident *copy =
+        host::plant_resident(KAVIX_HOST_VECTOR, 0x9000, "KAVIX");
     sim::Outcome out = host::start({"-u"});
     EXPECT_EQ(sim::console(), std::string(host::BANNER) +
                                   "\n\n\nKAVIX: Successfully removed from "
@@ -328,7 +332,8 @@ TEST(StartWithResident, TheLowestVectorWithTheSignatureWins)
 {
     sim::power_on();
     host::Resident *foreign = host::plant_resident(0x60, 0x9100, "SSTVDRV");
-    host::Resident *ours = host::plant_resident(0xFA, 0x9000, "KAVIX");
+    host::Resident *ours =
+        host::plant_resident(KAVIX_HOST_VECTOR, 0x9000, "KAVIX");
 
     sim::Outcome out = host::start({"-U", "?"});
     EXPECT_EQ(sim::console(),
@@ -382,8 +387,9 @@ TEST(StartWithResident, ALongNameBeginningWithOursIsNotOurs)
     // Length byte 20 over "KAVIX" and zeros: the conversion alone would give
     // "KAVIX"; the length says it is another driver's name.
     sim::power_on();
-    host::Resident *other = host::plant_resident(
-        0xFA, 0x9000, std::string("KAVIX") + std::string(15, '\0'), 20);
+    host::Resident *other =
+        host::plant_resident(KAVIX_HOST_VECTOR, 0x9000,
+                             std::string("KAVIX") + std::string(15, '\0'), 20);
     host::start({"-U"});
     EXPECT_EQ(sim::console(),
               std::string(host::BANNER) +
@@ -397,7 +403,7 @@ TEST(StartWithResident, ALongNameBeginningWithOursIsNotOurs)
 TEST(StartRefusedByDos, SevereErrorLeavesNothingHooked)
 {
     sim::power_on();
-    const farptr host_before = host::vector(0xFA);
+    const farptr host_before = host::vector(KAVIX_HOST_VECTOR);
     const farptr card_before = host::vector(0x0D);  // IRQ 5
     sim::Faults f;
     f.keep_refused = true;
@@ -412,7 +418,7 @@ TEST(StartRefusedByDos, SevereErrorLeavesNothingHooked)
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
     EXPECT_FALSE(out.resident);
     EXPECT_EQ(out.exit_code, 1);
-    EXPECT_TRUE(far_equal(host::vector(0xFA), host_before));
+    EXPECT_TRUE(far_equal(host::vector(KAVIX_HOST_VECTOR), host_before));
     EXPECT_TRUE(far_equal(host::vector(0x0D), card_before));
     EXPECT_TRUE(sim::pic_mask(0) & 0x20) << "card line left enabled";
 }
@@ -560,6 +566,6 @@ TEST(HostVectorInUse, ANullOrIretVectorIsFree)
         sim::Outcome out = host::start({"-i61"});
         EXPECT_TRUE(out.resident) << null_vector;
         EXPECT_TRUE(far_equal(host::vector(0x61), entry_mainproc()));
-        host::call(0xFF, host::pattern(), 0x61);
+        host::call(KAVIX_FN_REMOVETSR, host::pattern(), 0x61);
     }
 }

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "host/hostcalls.h"
+#include "host/protocol.h"
 
 namespace host {
 
@@ -103,19 +104,20 @@ Resident *plant_resident(uint8_t v, uint16_t segment, const std::string &name,
     sim::poke_bytes(at + 1, name.data(), name.size());
     sim::pokeb(at + 1 + name.size(), 0);
 
-    uint8_t head[13] = {0xEB, 0x0B};
+    uint8_t head[KAVIX_ENTRY_HEAD_BYTES] = {KAVIX_ENTRY_JUMP,
+                                            KAVIX_SIGNATURE_BYTES};
     for (int k = 0; k < KAVIX_SIGNATURE_BYTES; k++)
-        head[2 + k] = (uint8_t)kavix_signature[k];
+        head[KAVIX_SIGNATURE_OFFSET + k] = (uint8_t)kavix_signature[k];
     sim::plant(
         res->entry,
         [res](REGPACK &r) {
             uint8_t fn = (uint8_t)(r.r_ax >> 8);
-            if (fn == 0x00) {
-                r.r_ax = 0x0803;
+            if (fn == KAVIX_FN_INITFUNC) {
+                r.r_ax = KAVIX_INITFUNC_AX;
                 r.r_es = res->name.seg;
                 r.r_bx = res->name.seg;
                 r.r_di = res->name.off;
-            } else if (fn == 0xFF) {
+            } else if (fn == KAVIX_FN_REMOVETSR) {
                 // As a real copy does: the vector gets back what
                 // it held before.
                 res->removals++;

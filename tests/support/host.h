@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/protocol.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 
@@ -43,11 +44,12 @@ sim::Outcome start(const std::vector<std::string> &args = {},
 // so that a register a call should keep and did not shows up.
 REGPACK pattern();
 
-// Raises the driver's interrupt (default FAh) with AH = fn; the other
-// registers are taken from `in` (AL included).
-REGPACK call(uint8_t fn, REGPACK in = pattern(), uint8_t vector = 0xFA);
-REGPACK call_bx(uint8_t fn, uint16_t bx, uint8_t vector = 0xFA);
-REGPACK call_cx(uint8_t fn, uint16_t cx, uint8_t vector = 0xFA);
+// Raises the driver's interrupt (by default KAVIX_HOST_VECTOR) with AH =
+// fn; the other registers are taken from `in` (AL included).
+REGPACK call(uint8_t fn, REGPACK in = pattern(),
+             uint8_t vector = KAVIX_HOST_VECTOR);
+REGPACK call_bx(uint8_t fn, uint16_t bx, uint8_t vector = KAVIX_HOST_VECTOR);
+REGPACK call_cx(uint8_t fn, uint16_t cx, uint8_t vector = KAVIX_HOST_VECTOR);
 
 // Far-calls GET_PIXEL / PUT_PIXEL at `entry` with the pattern registers.
 REGPACK get_pixel(farptr entry);
