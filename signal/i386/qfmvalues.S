@@ -19,7 +19,7 @@ qfm_values:
 
 value:
     cmpw $K_RX_BLOCK, %bx
-    jge finish
+    jge rx_walk_finish
     // The window: freq[loc + 1] ... freq[loc + 50].
     movswl %bx, %eax
     leal qfm + QFM_freq_W + 2(,%eax,2), %eax
@@ -53,6 +53,5 @@ hz: // Hz = sum * 14 >> 10, and the value of that frequency into AL.
     calll getvalue
 
     rx_walk_put
-    rx_walk_leave
 
     .section .note.GNU-stack,"",@progbits
