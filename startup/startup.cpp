@@ -2,7 +2,7 @@
 // then removal, help, refusal, or install and stay resident.
 #include "startup/startup.h"
 
-#include "config/param.h"
+#include "config/options.h"
 #include "config/settings.h"
 #include "startup/status.h"
 #include "startup/pstring.h"
@@ -16,7 +16,6 @@ uint8_t tsralreadyinstalled = 0;
 uint8_t thistsrinstalled = 0;
 uint8_t installedtsrno = 0;
 char installedtsrname[16];
-int16_t i = 0;
 
 enum {
     NAME_CHARS = 15,    // installedtsrname holds 15 and a terminator
@@ -210,11 +209,6 @@ void install(void)
     keep(0, paragraphs);
 }
 
-static bool help_requested(void)
-{
-    return scanparameters("?") != 0 || scanparameters("-?") != 0;
-}
-
 void checkforparameters(void)
 {
     checkforsbprm();
@@ -240,15 +234,10 @@ int main(int, char **)
     strctop((char *)ptsrname, tsrname);
     checkiftsrisinstalled();
 
-    if (scanparameters("-U") != 0)
+    if (uninstall_requested())
         uninstall();
 
-    char *text = scanparameters("-I");
-    if (text != 0) {
-        i = (int16_t)pc_strtol(text, 0, 16);
-        if (i != 0)
-            oldintno = (uint8_t)i;
-    }
+    oldintno = host_vector_option(oldintno);
 
     checkforparameters();
     if (help_requested())

@@ -11,7 +11,6 @@ extern uint8_t tsralreadyinstalled;
 extern uint8_t thistsrinstalled;
 extern uint8_t installedtsrno;
 extern char installedtsrname[16];
-extern int16_t i;
 
 void checkiftsrisinstalled(void);
 void uninstall(void);
