@@ -40,10 +40,10 @@ struct Stopwatch {
 static void layout(void)
 {
     farptr base = far_from_near(mem_8);
-    blockptr_8[0] = far_add(base, 80);
-    blockptr_8[1] = far_add(blockptr_8[0], SESSION_BLOCK);
-    blockptr_16[0] = far_add(base, 2 * 80);
-    blockptr_16[1] = far_add(blockptr_16[0], 2 * SESSION_BLOCK);
+    card.ch8.blockptr[0] = far_add(base, 80);
+    card.ch8.blockptr[1] = far_add(card.ch8.blockptr[0], SESSION_BLOCK);
+    card.ch16.blockptr[0] = far_add(base, 2 * 80);
+    card.ch16.blockptr[1] = far_add(card.ch16.blockptr[0], 2 * SESSION_BLOCK);
 }
 
 // A 1900 Hz tone over history, block 0 and block 1, continuous throughout.
@@ -52,16 +52,17 @@ static void fill_tone(bool sixteen)
     for (int n = -80; n < 2 * SESSION_BLOCK; n++) {
         double s = sin(2 * M_PI * 1900 * n / 43200);
         if (sixteen)
-            ((int16_t *)far_to_near(blockptr_16[0]))[n] = (int16_t)(8000 * s);
+            ((int16_t *)far_to_near(card.ch16.blockptr[0]))[n] =
+                (int16_t)(8000 * s);
         else
-            ((uint8_t *)far_to_near(blockptr_8[0]))[n] =
+            ((uint8_t *)far_to_near(card.ch8.blockptr[0]))[n] =
                 (uint8_t)(128 + 100 * s);
     }
 }
 
 static void prepare(int16_t sixteen)
 {
-    use16bit = sixteen;
+    card.use16bit = sixteen;
     corfactor = 0;
     calibrate();
     prepare_outsignal8();
@@ -80,7 +81,7 @@ static void receive(benchmark::State &state, void (*hook)(void), bool sixteen)
     int16_t b = 0;
     Stopwatch watch;
     for (auto _ : state) {
-        curblock_8 = curblock_16 = b;
+        card.ch8.curblock = card.ch16.curblock = b;
         hook();
         reset_queue();
         b ^= 1;
@@ -100,7 +101,7 @@ static void transmit(benchmark::State &state, void (*hook)(void), bool sixteen)
     Stopwatch watch;
     for (auto _ : state) {
         tail = (int16_t)((head + 1) % QUEUE_SLOTS);  // full: 599 values
-        curblock_8 = curblock_16 = b;
+        card.ch8.curblock = card.ch16.curblock = b;
         hook();
         b ^= 1;
     }

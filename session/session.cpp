@@ -72,7 +72,7 @@ uint16_t initsbforrx(uint16_t rate)
     reset_queue();
     if (ready) {
         get_buffers(RX_HISTORY, RX_HISTORY);
-        if (use16bit)
+        if (card.use16bit)
             start_input16();
         else
             start_input8();
@@ -104,7 +104,7 @@ uint16_t initsbfortx(uint16_t rate)
     datarate10 = at_least_minimum(rate_tenths(rate));
     if (!ready)
         return (uint16_t)(datarate10 / 10);
-    if (use16bit) {
+    if (card.use16bit) {
         install_handler_16(txmodefm ? modfm16 : modam16);
         start_output16();
     } else {
@@ -120,13 +120,13 @@ void setrxmode(void)
     // The transmit blocks carry only the modulator's short history, and the
     // queue holds the host's values for it: a demodulator would read outside
     // the storage and fill that queue.  The mode waits for the next receive.
-    if (current8status == STATUS_OUTPUT || current16status == STATUS_OUTPUT) {
+    if (card.ch8.status == STATUS_OUTPUT || card.ch16.status == STATUS_OUTPUT) {
         rxmode_waiting = 1;
         return;
     }
     rxmode_waiting = 0;
     bool am = rxmode == 0 || rxmode == -1;
-    if (use16bit)
+    if (card.use16bit)
         install_handler_16(am ? demodam16 : demodqfm16);
     else
         install_handler_8(am ? demodam8 : demodfm8);
@@ -151,6 +151,6 @@ void reset_session_state(void)
     datarate10 = 0;
     rxmode = 0;
     rxmode_waiting = 0;
-    curblock_8 = 0;
-    curblock_16 = 0;
+    card.ch8.curblock = 0;
+    card.ch16.curblock = 0;
 }

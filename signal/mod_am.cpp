@@ -28,10 +28,10 @@ static void modam(farptr block, Sample silence, void (*fill)(Sample *))
 
 void modam16(void)
 {
-    modam<int16_t>(blockptr_16[curblock_16], 0, txfill_am16);
+    modam<int16_t>(card.ch16.blockptr[card.ch16.curblock], 0, txfill_am16);
 }
 
 void modam8(void)
 {
-    modam<uint8_t>(blockptr_8[curblock_8], 128, txfill_am8);
+    modam<uint8_t>(card.ch8.blockptr[card.ch8.curblock], 128, txfill_am8);
 }

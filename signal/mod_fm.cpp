@@ -25,7 +25,8 @@ void modfm16(void)
 {
     if (queue_empty())
         return;
-    txfill_fm16((int16_t *)far_to_near(blockptr_16[curblock_16]), datarate10);
+    txfill_fm16((int16_t *)far_to_near(card.ch16.blockptr[card.ch16.curblock]),
+                datarate10);
     // Below about 29 values a second a value outlasts the block and its
     // unplayed rest grows every block, past 32 bits within minutes.  A value
     // owed a whole block or more fills the next block whatever it is owed,
@@ -39,5 +40,6 @@ void modfm16(void)
 // gives value 63, the 2316 Hz tone.
 void modfm8(void)
 {
-    txfill_fm8((uint8_t *)far_to_near(blockptr_8[curblock_8]), FIXED_PACE);
+    txfill_fm8((uint8_t *)far_to_near(card.ch8.blockptr[card.ch8.curblock]),
+               FIXED_PACE);
 }

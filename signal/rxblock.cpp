@@ -10,10 +10,12 @@ const int16_t *rxblock16 = 0;
 
 void bind_rxblock8(void)
 {
-    rxblock8 = (const uint8_t *)far_to_near(blockptr_8[curblock_8]);
+    rxblock8 =
+        (const uint8_t *)far_to_near(card.ch8.blockptr[card.ch8.curblock]);
 }
 
 void bind_rxblock16(void)
 {
-    rxblock16 = (const int16_t *)far_to_near(blockptr_16[curblock_16]);
+    rxblock16 =
+        (const int16_t *)far_to_near(card.ch16.blockptr[card.ch16.curblock]);
 }

@@ -16,7 +16,8 @@
 extern const uint8_t *rxblock8;
 extern const int16_t *rxblock16;
 
-// Point rxblock8 / rxblock16 at blockptr_8[curblock_8] / blockptr_16[curblock_16].
+// Point rxblock8 / rxblock16 at card.ch8.blockptr[card.ch8.curblock] /
+// card.ch16.blockptr[card.ch16.curblock].
 void bind_rxblock8(void);
 void bind_rxblock16(void);
 

@@ -30,8 +30,8 @@ std::vector<int16_t> first_block;
 void demodulate(void)
 {
     if (first_block.empty()) {
-        const int16_t *b =
-            (const int16_t *)far_to_near(blockptr_16[curblock_16]);
+        const int16_t *b = (const int16_t *)far_to_near(
+            card.ch16.blockptr[card.ch16.curblock]);
         first_block.assign(b, b + 1500);
     }
     demodqfm16();
@@ -55,7 +55,7 @@ TEST_P(Chain, QueuesTheToneValueAtThePacingRate)
     wave = sig::tone(hz, 1000.0);
 
     ASSERT_EQ(boot(sim::DSP_405, 5), 1);
-    ASSERT_EQ(use16bit, 1);
+    ASSERT_EQ(card.use16bit, 1);
     set_blocklength(1500);
     rest_receive_state();
     get_buffers(80, 80);

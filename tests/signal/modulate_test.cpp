@@ -40,7 +40,7 @@ TEST_F(Modulation, AmValuesLastNineSamplesAndTheOwedRestCarries)
     for (int k = 0; k < 599; k++)
         values.push_back((uint8_t)(10 + (k % 5) * 10));
     sig::enqueue_all(values);
-    curblock_16 = 0;
+    card.ch16.curblock = 0;
     modam16();
     const int16_t *x = sig::block16(0);
     for (int j = 0; j < 1500; j++)
@@ -50,7 +50,7 @@ TEST_F(Modulation, AmValuesLastNineSamplesAndTheOwedRestCarries)
 
     // The 167th value was owed samples: the next block starts with a new
     // value that lasts its own share plus those (12 samples).
-    curblock_16 = 1;
+    card.ch16.curblock = 1;
     modam16();
     const int16_t *y = sig::block16(1);
     for (int j = 0; j < 12; j++)
@@ -72,7 +72,7 @@ TEST_F(Modulation, AmWaitsForMoreThan300Values)
         std::fill(sig::block16(0), sig::block16(0) + 1500, (int16_t)1234);
         std::fill(sig::block8(0), sig::block8(0) + 1500, (uint8_t)77);
         queue_values(300, 40);
-        curblock_16 = curblock_8 = 0;
+        card.ch16.curblock = card.ch8.curblock = 0;
         h.hook();
         for (int j = 0; j < 1500; j++) {
             if (h.sixteen)
@@ -156,7 +156,7 @@ TEST_F(Modulation, Fm16WithAnEmptyQueueLeavesTheBlockAsItWas)
     for (int j = 0; j < 1500; j++)
         x[j] = (int16_t)(j * 7 - 5000);
     std::vector<int16_t> before(x, x + 1500);
-    curblock_16 = 1;
+    card.ch16.curblock = 1;
     modfm16();
     EXPECT_EQ(std::vector<int16_t>(x, x + 1500), before);
     EXPECT_EQ(txphase, 0);
@@ -235,7 +235,7 @@ TEST_F(Modulation, FmRisingPhaseStaysWithinOneTurn)
     datarate10 = 48000;
     for (int k = 0; k < 144; k++) {
         queue_values(599, 64);
-        curblock_16 = (int16_t)(k & 1);
+        card.ch16.curblock = (int16_t)(k & 1);
         modfm16();
         ASSERT_GE(txphase, 0) << k;
         ASSERT_LT(txphase, 3600000) << k;
@@ -252,7 +252,7 @@ TEST_F(Modulation, Fm16IsPacedAtTheHostRate)
     for (int k = 0; k < 20; k++) {
         queue_values(599, (uint8_t)(k % 64));
         int before = queue_items();
-        curblock_16 = (int16_t)(k & 1);
+        card.ch16.curblock = (int16_t)(k & 1);
         modfm16();
         taken += before - queue_items();
         reset_queue();
@@ -289,7 +289,7 @@ TEST_F(Modulation, Fm16AtTheSlowestRateGoesOnTakingOneValueABlock)
     datarate10 = 20;
     for (int k = 0; k < 6000; k++) {
         queue_values(599 - queue_items(), 0);
-        curblock_16 = (int16_t)(k & 1);
+        card.ch16.curblock = (int16_t)(k & 1);
         modfm16();
         ASSERT_EQ(queue_items(), 598) << "block " << k;
         const int16_t *x = sig::block16(k & 1);

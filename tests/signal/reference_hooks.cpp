@@ -347,7 +347,8 @@ enum { AM_PACE = 48000, AM_MIN_QUEUED = 300 };
 
 void modam16(void)
 {
-    int16_t *out = (int16_t *)far_to_near(blockptr_16[curblock_16]);
+    int16_t *out =
+        (int16_t *)far_to_near(card.ch16.blockptr[card.ch16.curblock]);
     int16_t j = 0;
     if (queue_items() <= AM_MIN_QUEUED) {
         for (j = 0; j < TX_BLOCK; j++)
@@ -368,7 +369,7 @@ void modam16(void)
 
 void modam8(void)
 {
-    uint8_t *out = (uint8_t *)far_to_near(blockptr_8[curblock_8]);
+    uint8_t *out = (uint8_t *)far_to_near(card.ch8.blockptr[card.ch8.curblock]);
     int16_t j = 0;
     if (queue_items() <= AM_MIN_QUEUED) {
         for (j = 0; j < TX_BLOCK; j++)
@@ -401,7 +402,8 @@ void modfm16(void)
 {
     if (queue_empty())
         return;
-    int16_t *out = (int16_t *)far_to_near(blockptr_16[curblock_16]);
+    int16_t *out =
+        (int16_t *)far_to_near(card.ch16.blockptr[card.ch16.curblock]);
     int16_t j = 0;
     while (j < TX_BLOCK) {
         int32_t v = dequeueb();
@@ -426,7 +428,7 @@ void modfm16(void)
 void modfm8(void)
 {
     enum { FM8_PACE = 48000 };
-    uint8_t *out = (uint8_t *)far_to_near(blockptr_8[curblock_8]);
+    uint8_t *out = (uint8_t *)far_to_near(card.ch8.blockptr[card.ch8.curblock]);
     int16_t j = 0;
     while (j < TX_BLOCK) {
         int32_t v = dequeueb();
