@@ -40,10 +40,10 @@ struct Stopwatch {
 static void layout(void)
 {
     farptr base = far_from_near(mem_8);
-    blockptr_8[0] = far_add(base, 80);
-    blockptr_8[1] = far_add(blockptr_8[0], SESSION_BLOCK);
-    blockptr_16[0] = far_add(base, 2 * 80);
-    blockptr_16[1] = far_add(blockptr_16[0], 2 * SESSION_BLOCK);
+    card.ch8.blockptr[0] = far_add(base, 80);
+    card.ch8.blockptr[1] = far_add(card.ch8.blockptr[0], SESSION_BLOCK);
+    card.ch16.blockptr[0] = far_add(base, 2 * 80);
+    card.ch16.blockptr[1] = far_add(card.ch16.blockptr[0], 2 * SESSION_BLOCK);
 }
 
 // A 1900 Hz tone over history, block 0 and block 1, continuous throughout.
@@ -52,16 +52,17 @@ static void fill_tone(bool sixteen)
     for (int n = -80; n < 2 * SESSION_BLOCK; n++) {
         double s = sin(2 * M_PI * 1900 * n / 43200);
         if (sixteen)
-            ((int16_t *)far_to_near(blockptr_16[0]))[n] = (int16_t)(8000 * s);
+            ((int16_t *)far_to_near(card.ch16.blockptr[0]))[n] =
+                (int16_t)(8000 * s);
         else
-            ((uint8_t *)far_to_near(blockptr_8[0]))[n] =
+            ((uint8_t *)far_to_near(card.ch8.blockptr[0]))[n] =
                 (uint8_t)(128 + 100 * s);
     }
 }
 
 static void prepare(int16_t sixteen)
 {
-    use16bit = sixteen;
+    card.use16bit = sixteen;
     corfactor = 0;
     calibrate();
     prepare_outsignal8();
@@ -73,7 +74,7 @@ static void prepare(int16_t sixteen)
 // Sample 0 of block b of the width in use, as the card's interrupt hands it.
 static void *block_of(bool sixteen, int16_t b)
 {
-    return far_to_near(sixteen ? blockptr_16[b] : blockptr_8[b]);
+    return far_to_near(sixteen ? card.ch16.blockptr[b] : card.ch8.blockptr[b]);
 }
 
 // Receive: a 1900 Hz tone in both blocks, values at the host rate given as
@@ -86,7 +87,7 @@ static void receive(benchmark::State &state, hookptr hook, bool sixteen)
     int16_t b = 0;
     Stopwatch watch;
     for (auto _ : state) {
-        curblock_8 = curblock_16 = b;
+        card.ch8.curblock = card.ch16.curblock = b;
         hook(session, block_of(sixteen, b));
         reset_queue(session.queue);
         b ^= 1;
@@ -107,7 +108,7 @@ static void transmit(benchmark::State &state, hookptr hook, bool sixteen)
     for (auto _ : state) {
         // full: 599 values
         session.queue.tail = (int16_t)((session.queue.head + 1) % QUEUE_SLOTS);
-        curblock_8 = curblock_16 = b;
+        card.ch8.curblock = card.ch16.curblock = b;
         hook(session, block_of(sixteen, b));
         b ^= 1;
     }

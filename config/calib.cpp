@@ -18,7 +18,7 @@ enum { RATE_OFFSET_16BIT = 104, RATE_OFFSET_8BIT = 1882 };
 void calibrate(void)
 {
     int32_t r = (int32_t)samplerate * 10 + (int32_t)corfactor;
-    r += use16bit ? RATE_OFFSET_16BIT : RATE_OFFSET_8BIT;
+    r += card.use16bit ? RATE_OFFSET_16BIT : RATE_OFFSET_8BIT;
     realsamplerate = r;
 
     // Whole samples in one period of the 2400 Hz carrier (48000 is twice

@@ -11,7 +11,7 @@ extern int32_t AddPhase;        // AM carrier step, 1/10000 degree per sample
 extern int16_t outsignal[360];  // 3000 * sin(k degrees), truncated
 
 // Computes realsamplerate, AddPhase and outsignal from samplerate, corfactor
-// and use16bit.  Uses floating point: start-up only.
+// and card.use16bit.  Uses floating point: start-up only.
 void calibrate(void);
 
 #endif

@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SBHighDMA = h.wide ? 5 : 255;
     corfactor = in.ConsumeIntegral<int16_t>();
     printsbstatus();  // the probe and the calibration the hooks rely on
-    if (use16bit != (h.wide ? 1 : 0))
-        fuzz::fail("probe gave use16bit %d", use16bit);
+    if (::card.use16bit != (h.wide ? 1 : 0))
+        fuzz::fail("probe gave use16bit %d", ::card.use16bit);
 
     const int16_t history = h.receive ? RX_HISTORY : TX_HISTORY;
     set_blocklength(BLOCK);
@@ -72,15 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         samples.assign(1, '\0');
     size_t next = 0;
     for (int b = 0; b < blocks; b++, block = (int16_t)(1 - block)) {
-        farptr start = h.wide ? blockptr_16[block] : blockptr_8[block];
+        farptr start =
+            h.wide ? ::card.ch16.blockptr[block] : ::card.ch8.blockptr[block];
         uint8_t *first = (uint8_t *)far_to_near(start) - history * width;
         uint8_t *end = (uint8_t *)far_to_near(start) + BLOCK * width;
         for (uint8_t *p = first; p < end; p++)
             *p = (uint8_t)samples[next++ % samples.size()];
         if (h.wide)
-            curblock_16 = block;
+            ::card.ch16.curblock = block;
         else
-            curblock_8 = block;
+            ::card.ch8.curblock = block;
         ASAN_POISON_MEMORY_REGION(mem_8, (size_t)(first - mem_8));
         ASAN_POISON_MEMORY_REGION(end, (size_t)(mem_8 + STORAGE_BYTES - end));
         h.hook(session, far_to_near(start));

@@ -199,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         }
-        if (fuzz::is_driver_entry(irq_oldvector))
+        if (fuzz::is_driver_entry(::card.irq_oldvector))
             fuzz::fail("the card's saved vector is the driver's own");
     }
 

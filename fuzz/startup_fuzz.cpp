@@ -87,10 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int k = 0; k < 256; k++) {
         if (k == oldintno || far_equal(now[k], before[k]))
             continue;
-        if (!(k == irq_intvector && far_equal(now[k], entry_inthandler())))
+        if (!(k == ::card.irq_intvector &&
+              far_equal(now[k], entry_inthandler())))
             fuzz::fail("resident, vector %02Xh changed", k);
     }
-    if (fuzz::is_driver_entry(irq_oldvector) ||
+    if (fuzz::is_driver_entry(::card.irq_oldvector) ||
         fuzz::is_driver_entry(oldintvec))
         fuzz::fail("a saved vector is one of the driver's entries");
 

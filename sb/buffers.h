@@ -6,43 +6,12 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
-#include "sb/hook.h"
+#include "sb/card.h"
 
 enum { STORAGE_BYTES = 16000 };
 
 extern uint8_t mem_8[STORAGE_BYTES];  // the only storage for audio
 extern int16_t *const mem_16;         // the same storage as 16-bit samples
-
-extern uint16_t blocklength;   // samples per block
-extern uint16_t bufferlength;  // 2 * blocklength
-extern int16_t cyclist8length;
-extern int16_t cyclist16length;
-
-// Far pointers to the first sample of each region and of each block.
-extern farptr buf_8;
-extern farptr buf_16;
-extern farptr blockptr_8[2];
-extern farptr blockptr_16[2];
-
-// 1 when the latest get_buffers placed the regions; 0 before the first and
-// after a request that does not fit the storage.  Transfers start only then.
-extern int16_t buffers_ready;
-
-extern uint32_t buffer8_addr, buffer16_addr;
-extern uint16_t buffer8_page, buffer8_ofs;
-extern uint16_t buffer16_page, buffer16_ofs;
-
-// Between interrupts the block the card is transferring; while a hook runs,
-// the block the card has just finished.
-extern volatile int16_t curblock_8, curblock_16;
-// 0 input running, 1 output running, 2 stopped.
-enum { STATUS_INPUT = 0, STATUS_OUTPUT = 1, STATUS_STOPPED = 2 };
-extern volatile int16_t current8status, current16status;
-
-extern hookptr volatile handler_8;
-extern hookptr volatile handler_16;
-// What every hook is handed besides its block; set with the hook.
-extern session_state *hookstate;
 
 void set_blocklength(uint16_t n);
 void get_buffers(int16_t c8, int16_t c16);

@@ -2,18 +2,6 @@
 #include "sb/dsp.h"
 
 #include "platform/platform.h"
-#include "sb/setup.h"
-
-uint16_t resetport = 0;
-uint16_t readport = 0;
-uint16_t writeport = 0;
-uint16_t pollport = 0;
-uint16_t ack8port = 0;
-uint16_t ack16port = 0;
-uint16_t mixer_addrport = 0;
-uint16_t mixer_dataport = 0;
-
-volatile int16_t dsp_lost = 0;
 
 // Bytes read after a reset before the DSP counts as not there.
 enum { RESET_TRIES = 100 };
@@ -25,49 +13,49 @@ static bool wait_status(uint16_t port, uint8_t wanted)
         if ((inportb(port) & DSP_STATUS_BIT) == wanted)
             return true;
     }
-    dsp_lost = 1;
+    card.dsp_lost = 1;
     return false;
 }
 
 void write_dsp(int16_t value)
 {
-    if (dsp_lost)
+    if (card.dsp_lost)
         return;
-    if (!wait_status(writeport, 0))
+    if (!wait_status(card.writeport, 0))
         return;
-    outportb(writeport, (uint8_t)value);
+    outportb(card.writeport, (uint8_t)value);
 }
 
 int16_t read_dsp(void)
 {
-    if (dsp_lost)
+    if (card.dsp_lost)
         return 0;
-    if (!wait_status(pollport, DSP_STATUS_BIT))
+    if (!wait_status(card.pollport, DSP_STATUS_BIT))
         return 0;
-    return inportb(readport);
+    return inportb(card.readport);
 }
 
 int16_t read_mixer(int16_t reg)
 {
-    outportb(mixer_addrport, (uint8_t)reg);
-    return inportb(mixer_dataport);
+    outportb(card.mixer_addrport, (uint8_t)reg);
+    return inportb(card.mixer_dataport);
 }
 
 int16_t reset_dsp(void)
 {
-    outportb(resetport, 1);
+    outportb(card.resetport, 1);
     delay(1);
-    outportb(resetport, 0);
+    outportb(card.resetport, 0);
     // The reset is what brings a DSP back in step, so it is allowed to try.
-    dsp_lost = 0;
+    card.dsp_lost = 0;
     for (int16_t n = 0; n < RESET_TRIES; n++) {
         int16_t b = read_dsp();
-        if (dsp_lost)
+        if (card.dsp_lost)
             return 0;
         if (b == DSP_RESET_ANSWER)
             return 1;
     }
-    dsp_lost = 1;
+    card.dsp_lost = 1;
     return 0;
 }
 
@@ -79,7 +67,7 @@ uint8_t time_constant(uint16_t rate)
 
 void set_rate(uint16_t rate)
 {
-    if (support16bit == 1) {
+    if (card.support16bit == 1) {
         // Both directions get the rate, whichever the session uses.
         write_dsp(DSP_CMD_OUTPUT_RATE);
         write_dsp((uint8_t)(rate >> 8));
@@ -97,7 +85,7 @@ uint8_t pending_blocks(void)
 {
     // Before DSP 4.00 there is no register 82h (a DSP 2.xx card has no mixer
     // at all and its ports float at FFh), and every transfer is 8-bit.
-    if (support16bit != 1)
+    if (card.support16bit != 1)
         return PENDING_8BIT;
     return (uint8_t)(read_mixer(MIXER_IRQ_STATUS) &
                      (PENDING_8BIT | PENDING_16BIT));

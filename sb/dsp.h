@@ -4,28 +4,12 @@
 
 #include <stdint.h>
 
+#include "sb/card.h"
 #include "sb/sbregs.h"
-
-// Port numbers, derived from the base port by init_sb (the SB_ offsets of
-// sb/sbregs.h).
-extern uint16_t resetport;
-extern uint16_t readport;
-extern uint16_t writeport;
-extern uint16_t pollport;
-extern uint16_t ack8port;
-extern uint16_t ack16port;
-extern uint16_t mixer_addrport;
-extern uint16_t mixer_dataport;
 
 // A DSP that stops answering must not hold the PC: each wait for a status
 // bit gives up after this many reads of the status port.
 enum { DSP_WAIT_READS = 100000 };
-
-// 1 once the DSP has stopped answering: a status wait ran out or a reset got
-// no 0xAA.  From then on read_dsp and write_dsp return at once without
-// touching the card (so a half-sent command never reaches it), until a reset
-// is answered again.  init_sb reports it as failure.
-extern volatile int16_t dsp_lost;
 
 void write_dsp(int16_t value);
 int16_t read_dsp(void);  // 0 when the DSP does not answer

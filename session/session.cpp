@@ -69,7 +69,7 @@ uint16_t initsbforrx(uint16_t rate)
     reset_queue(session.queue);
     if (ready) {
         get_buffers(RX_HISTORY, RX_HISTORY);
-        if (use16bit)
+        if (card.use16bit)
             start_input16();
         else
             start_input8();
@@ -101,7 +101,7 @@ uint16_t initsbfortx(uint16_t rate)
     session.datarate10 = at_least_minimum(rate_tenths(rate));
     if (!ready)
         return (uint16_t)(session.datarate10 / 10);
-    if (use16bit) {
+    if (card.use16bit) {
         install_handler_16(txmodefm ? modfm16 : modam16, session);
         start_output16();
     } else {
@@ -117,13 +117,13 @@ void setrxmode(void)
     // The transmit blocks carry only the modulator's short history, and the
     // queue holds the host's values for it: a demodulator would read outside
     // the storage and fill that queue.  The mode waits for the next receive.
-    if (current8status == STATUS_OUTPUT || current16status == STATUS_OUTPUT) {
+    if (card.ch8.status == STATUS_OUTPUT || card.ch16.status == STATUS_OUTPUT) {
         session.rxmode_waiting = 1;
         return;
     }
     session.rxmode_waiting = 0;
     bool am = session.rxmode == 0 || session.rxmode == -1;
-    if (use16bit)
+    if (card.use16bit)
         install_handler_16(am ? demodam16 : demodqfm16, session);
     else
         install_handler_8(am ? demodam8 : demodfm8, session);
@@ -139,6 +139,6 @@ void closesb(void)
 void reset_session_state(void)
 {
     session = session_state();
-    curblock_8 = 0;
-    curblock_16 = 0;
+    card.ch8.curblock = 0;
+    card.ch16.curblock = 0;
 }

@@ -40,12 +40,12 @@ int16_t printsbstatus(void)
         return 0;
     }
 
-    pc_printf("Sound blaster DSP version is %.2f.\n", (double)sbversion);
-    if (support16bit)
+    pc_printf("Sound blaster DSP version is %.2f.\n", (double)card.sbversion);
+    if (card.support16bit)
         pc_printf("Using SB16 features.\n");
     else
         pc_printf("Not using SB16 features.\n");
-    if (use16bit)
+    if (card.use16bit)
         pc_printf("Using 16-bit input/output.\n");
     else
         pc_printf("Not using 16-bit input/output.\n");

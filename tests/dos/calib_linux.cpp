@@ -11,7 +11,7 @@ int main(int argc, char **argv)
 {
     if (argc < 3)
         return 2;
-    use16bit = (int16_t)atoi(argv[1]);
+    card.use16bit = (int16_t)atoi(argv[1]);
     corfactor = (int16_t)atoi(argv[2]);
     calibrate();
     printf("realsamplerate %ld\nAddPhase %ld\n", (long)realsamplerate,

@@ -9,15 +9,15 @@
 #include "sb/setup.h"
 
 // The two inputs of the calibration, set here instead of by the card probe
-// and the options.
-int16_t use16bit;
+// and the options (the card's use16bit).
+sb_card card;
 int16_t corfactor;
 
 int main(int argc, char **argv)
 {
     if (argc < 3)
         return 2;
-    use16bit = (int16_t)pc_strtol(argv[1], 0, 10);
+    card.use16bit = (int16_t)pc_strtol(argv[1], 0, 10);
     corfactor = (int16_t)pc_strtol(argv[2], 0, 10);
     calibrate();
     pc_printf("realsamplerate %ld\nAddPhase %ld\n", (long)realsamplerate,

@@ -46,8 +46,8 @@ TEST(Dispatcher, UnknownAndEmptyFunctionsKeepEveryRegister)
         EXPECT_TRUE(same(in, out)) << "AH=" << std::hex << (int)ah;
     }
     EXPECT_EQ(queue_items(session.queue), 1);  // nothing drained or reset
-    EXPECT_EQ(handler_8, nullptr);
-    EXPECT_EQ(handler_16, nullptr);
+    EXPECT_EQ(card.ch8.handler, nullptr);
+    EXPECT_EQ(card.ch16.handler, nullptr);
 }
 
 TEST(Dispatcher, FunctionZeroHandsOutTheLengthPrefixedName)
@@ -88,17 +88,19 @@ TEST(Dispatcher, FunctionThreeStoresTheModeAndChoosesTheDemodulator)
         {0, 0xFFFE, demodfm8},   {0, 0x7FFF, demodfm8},
     };
     for (const Case &c : cases) {
-        use16bit = c.use16;
-        handler_8 = nullptr;
-        handler_16 = nullptr;
+        card.use16bit = c.use16;
+        card.ch8.handler = nullptr;
+        card.ch16.handler = nullptr;
         REGPACK in = with_ah(KAVIX_FN_INITDEV);
         in.r_cx = c.cx;
         REGPACK out = in;
         mainproc(&out);
         EXPECT_TRUE(same(in, out)) << "CX=" << c.cx;  // CX kept too
         EXPECT_EQ(session.rxmode, (int16_t)c.cx);
-        EXPECT_EQ(c.use16 ? handler_16 : handler_8, c.hook) << "CX=" << c.cx;
-        EXPECT_EQ(c.use16 ? handler_8 : handler_16, nullptr) << "CX=" << c.cx;
+        EXPECT_EQ(c.use16 ? card.ch16.handler : card.ch8.handler, c.hook)
+            << "CX=" << c.cx;
+        EXPECT_EQ(c.use16 ? card.ch8.handler : card.ch16.handler, nullptr)
+            << "CX=" << c.cx;
     }
 }
 

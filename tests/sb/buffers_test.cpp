@@ -24,37 +24,37 @@ TEST_P(Placement, KeepsTheRegionInsideOnePageBehindItsPrefix)
     const PlacementCase &c = GetParam();
     sim::power_on();
     sim::place_storage(c.storage);
-    use16bit = c.sixteen;
+    card.use16bit = c.sixteen;
     set_blocklength(1500);
     // Marks in the whole storage, to see what get_buffers writes.
     for (uint32_t k = 0; k < STORAGE_BYTES; k++)
         sim::pokeb(c.storage + k, 0x5A);
 
     get_buffers(80, 80);
-    ASSERT_EQ(buffers_ready, 1);
-    EXPECT_EQ(curblock_8, 0);
-    EXPECT_EQ(curblock_16, 0);
+    ASSERT_EQ(card.buffers_ready, 1);
+    EXPECT_EQ(card.ch8.curblock, 0);
+    EXPECT_EQ(card.ch16.curblock, 0);
 
     uint32_t buf, bytes_per_sample = c.sixteen ? 2 : 1;
     if (c.sixteen) {
-        buf = far_linear(buf_16);
-        EXPECT_EQ(buffer16_addr, c.buf);
-        EXPECT_EQ(buffer16_page, c.page);
-        EXPECT_EQ(buffer16_ofs, c.ofs);
-        EXPECT_EQ(cyclist16length, 80);
-        EXPECT_EQ(far_linear(blockptr_16[0]), c.buf);
-        EXPECT_EQ(far_linear(blockptr_16[1]), c.buf + 3000);
+        buf = far_linear(card.ch16.buf);
+        EXPECT_EQ(card.ch16.buffer_addr, c.buf);
+        EXPECT_EQ(card.ch16.buffer_page, c.page);
+        EXPECT_EQ(card.ch16.buffer_ofs, c.ofs);
+        EXPECT_EQ(card.ch16.cyclistlength, 80);
+        EXPECT_EQ(far_linear(card.ch16.blockptr[0]), c.buf);
+        EXPECT_EQ(far_linear(card.ch16.blockptr[1]), c.buf + 3000);
         // The word address and the page name the region's first sample.
         EXPECT_EQ(((uint32_t)(c.page & 0xFE) << 16) + 2u * c.ofs, c.buf);
         EXPECT_EQ((c.buf / 2) / 65536, (c.buf / 2 + 2999) / 65536);
     } else {
-        buf = far_linear(buf_8);
-        EXPECT_EQ(buffer8_addr, c.buf);
-        EXPECT_EQ(buffer8_page, c.page);
-        EXPECT_EQ(buffer8_ofs, c.ofs);
-        EXPECT_EQ(cyclist8length, 80);
-        EXPECT_EQ(far_linear(blockptr_8[0]), c.buf);
-        EXPECT_EQ(far_linear(blockptr_8[1]), c.buf + 1500);
+        buf = far_linear(card.ch8.buf);
+        EXPECT_EQ(card.ch8.buffer_addr, c.buf);
+        EXPECT_EQ(card.ch8.buffer_page, c.page);
+        EXPECT_EQ(card.ch8.buffer_ofs, c.ofs);
+        EXPECT_EQ(card.ch8.cyclistlength, 80);
+        EXPECT_EQ(far_linear(card.ch8.blockptr[0]), c.buf);
+        EXPECT_EQ(far_linear(card.ch8.blockptr[1]), c.buf + 1500);
         EXPECT_EQ(((uint32_t)c.page << 16) + c.ofs, c.buf);
         EXPECT_EQ(c.buf / 65536, (c.buf + 2999) / 65536);
     }
@@ -100,10 +100,10 @@ TEST(Placement, SixteenBitHistoryIsNotTheEightBitFill)
     // would read as a sample of -32640 and the first values of a silent
     // reception as a strong tone.
     sim::power_on();
-    use16bit = 1;
+    card.use16bit = 1;
     set_blocklength(1500);
     get_buffers(80, 80);
-    const int16_t *history = (const int16_t *)far_to_near(buf_16) - 80;
+    const int16_t *history = (const int16_t *)far_to_near(card.ch16.buf) - 80;
     for (int k = 0; k < 80; k++)
         EXPECT_EQ(history[k], 0) << k;
 }
@@ -132,10 +132,10 @@ TEST(Placement, LengthsThatDoNotFitTheStorageAreRefused)
         sim::power_on();
         for (uint32_t k = 0; k < STORAGE_BYTES; k++)
             mem_8[k] = 0;
-        use16bit = c.sixteen;
+        card.use16bit = c.sixteen;
         set_blocklength(c.block);
         get_buffers(c.c8, c.c16);
-        EXPECT_EQ(buffers_ready, c.fits);
+        EXPECT_EQ(card.buffers_ready, c.fits);
         if (!c.fits) {
             for (uint32_t k = 0; k < STORAGE_BYTES; k++)
                 ASSERT_EQ(mem_8[k], 0) << k;
@@ -150,15 +150,15 @@ TEST(Placement, AStartWithoutPlacedBuffersTouchesNoPort)
     start_input16();
     start_output8();
     EXPECT_TRUE(sim::port_trace().empty());
-    EXPECT_EQ(current8status, STATUS_STOPPED);
-    EXPECT_EQ(current16status, STATUS_STOPPED);
+    EXPECT_EQ(card.ch8.status, STATUS_STOPPED);
+    EXPECT_EQ(card.ch16.status, STATUS_STOPPED);
 }
 
 TEST(Blocks, BlockLengthAndToggle)
 {
     set_blocklength(1500);
-    EXPECT_EQ(blocklength, 1500);
-    EXPECT_EQ(bufferlength, 3000);
+    EXPECT_EQ(card.blocklength, 1500);
+    EXPECT_EQ(card.bufferlength, 3000);
 
     volatile int16_t b = 0;
     toggleblock(&b);

@@ -54,7 +54,7 @@ TEST_P(Chain, QueuesTheToneValueAtThePacingRate)
     wave = sig::tone(hz, 1000.0);
 
     ASSERT_EQ(boot(sim::DSP_405, 5), 1);
-    ASSERT_EQ(use16bit, 1);
+    ASSERT_EQ(card.use16bit, 1);
     set_blocklength(1500);
     rest_receive_state();
     get_buffers(80, 80);

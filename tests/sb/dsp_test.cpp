@@ -52,7 +52,7 @@ TEST_P(Reset, ReadsAtMost100BytesLookingFor0xAA)
     EXPECT_EQ(reset_dsp(), c.result);
     EXPECT_EQ(reads_of(READPORT), c.reads);
     EXPECT_EQ(sim::writes_to(RESETPORT), (std::vector<uint8_t>{1, 0}));
-    EXPECT_EQ(dsp_lost, c.result ? 0 : 1);
+    EXPECT_EQ(card.dsp_lost, c.result ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +76,7 @@ TEST(DspWait, AWritePortThatStaysBusyIsGivenUpAfterTheBound)
     write_dsp(0xD0);
     EXPECT_EQ(reads_of(WRITEPORT), (size_t)DSP_WAIT_READS);
     EXPECT_TRUE(sim::writes_to(WRITEPORT).empty());
-    EXPECT_EQ(dsp_lost, 1);
+    EXPECT_EQ(card.dsp_lost, 1);
 
     // Once lost, the rest of a command is not sent and costs no more waits.
     sim::clear_port_trace();
@@ -96,7 +96,7 @@ TEST(DspWait, APollPortThatNeverShowsDataIsGivenUpAfterTheBound)
     EXPECT_EQ(read_dsp(), 0);
     EXPECT_EQ(reads_of(POLLPORT), (size_t)DSP_WAIT_READS);
     EXPECT_EQ(reads_of(READPORT), 0u);
-    EXPECT_EQ(dsp_lost, 1);
+    EXPECT_EQ(card.dsp_lost, 1);
 }
 
 TEST(DspWait, AnAnsweredResetBringsTheDspBack)
@@ -106,11 +106,11 @@ TEST(DspWait, AnAnsweredResetBringsTheDspBack)
     f.write_never_ready = true;
     sim::set_faults(f);
     write_dsp(0xD0);
-    ASSERT_EQ(dsp_lost, 1);
+    ASSERT_EQ(card.dsp_lost, 1);
 
     sim::set_faults(sim::Faults());
     ASSERT_EQ(reset_dsp(), 1);
-    EXPECT_EQ(dsp_lost, 0);
+    EXPECT_EQ(card.dsp_lost, 0);
     sim::clear_dsp_bytes();
     write_dsp(0xD0);
     EXPECT_EQ(sim::dsp_bytes(), (std::vector<uint8_t>{0xD0}));

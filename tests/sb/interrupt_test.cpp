@@ -34,16 +34,18 @@ std::vector<Seen> seen;
 
 void record16(session_state &, void *)
 {
-    const int16_t *b = (const int16_t *)far_to_near(blockptr_16[curblock_16]);
+    const int16_t *b =
+        (const int16_t *)far_to_near(card.ch16.blockptr[card.ch16.curblock]);
     seen.push_back(
-        Seen{curblock_16, std::vector<int32_t>(b - HISTORY, b + BLOCK)});
+        Seen{card.ch16.curblock, std::vector<int32_t>(b - HISTORY, b + BLOCK)});
 }
 
 void record8(session_state &, void *)
 {
-    const uint8_t *b = (const uint8_t *)far_to_near(blockptr_8[curblock_8]);
+    const uint8_t *b =
+        (const uint8_t *)far_to_near(card.ch8.blockptr[card.ch8.curblock]);
     seen.push_back(
-        Seen{curblock_8, std::vector<int32_t>(b - HISTORY, b + BLOCK)});
+        Seen{card.ch8.curblock, std::vector<int32_t>(b - HISTORY, b + BLOCK)});
 }
 
 int calls_8 = 0, calls_16 = 0;
@@ -109,7 +111,7 @@ TEST(Input, SixteenBitBlocksCarryThe80SamplesBeforeThem)
     ASSERT_EQ(boot(sim::DSP_405, 5), 1);
     set_blocklength(BLOCK);
     get_buffers(HISTORY, HISTORY);
-    int16_t *block0 = (int16_t *)far_to_near(buf_16);
+    int16_t *block0 = (int16_t *)far_to_near(card.ch16.buf);
     for (int k = 1; k <= HISTORY; k++)
         block0[-k] = 0x1111;
     sim::set_input(source);
@@ -139,7 +141,7 @@ TEST(Input, ATransferAfterAnOddNumberOfBlocksStartsAgainAtBlockZero)
     start_input16();
     sim::run(3 * BLOCK);
     ASSERT_EQ(seen.size(), 3u);
-    ASSERT_EQ(curblock_16, 1);
+    ASSERT_EQ(card.ch16.curblock, 1);
 
     stop_sound();
     ASSERT_EQ(init_sb((int16_t)BASE, 5, 1, 5, RATE), 1);
@@ -159,7 +161,7 @@ TEST_P(Input8, EightBitBlocksCarryThe80SamplesBeforeThem)
     ASSERT_EQ(boot(GetParam(), NO_DMA16), 1);
     set_blocklength(BLOCK);
     get_buffers(HISTORY, HISTORY);
-    uint8_t *block0 = (uint8_t *)far_to_near(buf_8);
+    uint8_t *block0 = (uint8_t *)far_to_near(card.ch8.buf);
     for (int k = 1; k <= HISTORY; k++)
         block0[-k] = 0x11;
     sim::set_input(source);
@@ -196,7 +198,7 @@ uint8_t pattern8(int block, int k)
 
 void fill16(session_state &, void *)
 {
-    int16_t *b = (int16_t *)far_to_near(blockptr_16[curblock_16]);
+    int16_t *b = (int16_t *)far_to_near(card.ch16.blockptr[card.ch16.curblock]);
     for (int k = 0; k < BLOCK; k++)
         b[k] = pattern16(written, k);
     written++;
@@ -204,7 +206,7 @@ void fill16(session_state &, void *)
 
 void fill8(session_state &, void *)
 {
-    uint8_t *b = (uint8_t *)far_to_near(blockptr_8[curblock_8]);
+    uint8_t *b = (uint8_t *)far_to_near(card.ch8.blockptr[card.ch8.curblock]);
     for (int k = 0; k < BLOCK; k++)
         b[k] = pattern8(written, k);
     written++;
@@ -237,7 +239,7 @@ TEST(Output, EightBitBlocksPlayInTheOrderTheHookWroteThemWithoutCopies)
     ASSERT_EQ(boot(sim::DSP_302, NO_DMA16), 1);
     set_blocklength(BLOCK);
     get_buffers(20, 20);
-    uint8_t *block0 = (uint8_t *)far_to_near(buf_8);
+    uint8_t *block0 = (uint8_t *)far_to_near(card.ch8.buf);
     for (int k = 1; k <= 20; k++)
         block0[-k] = 0x11;
     install_handler_8(fill8, session);
@@ -267,17 +269,17 @@ TEST(LateInterrupt, AfterStopIsAcknowledgedButReachesNoHook)
     start_input16();
     sim::run(BLOCK);
     ASSERT_EQ(seen.size(), 1u);
-    ASSERT_EQ(curblock_16, 1);
+    ASSERT_EQ(card.ch16.curblock, 1);
 
     stop_sound();
-    int16_t *block0 = (int16_t *)far_to_near(buf_16);
+    int16_t *block0 = (int16_t *)far_to_near(card.ch16.buf);
     for (int k = 1; k <= HISTORY; k++)
         block0[-k] = 0x2222;
     sim::clear_port_trace();
     sim::spurious_interrupt(0x02);
 
     EXPECT_EQ(seen.size(), 1u);
-    EXPECT_EQ(curblock_16, 1);
+    EXPECT_EQ(card.ch16.curblock, 1);
     EXPECT_EQ(reads_of(ACK16), 1u);
     for (int k = 1; k <= HISTORY; k++)
         EXPECT_EQ(block0[-k], 0x2222) << k;
@@ -344,8 +346,8 @@ TEST_P(Source, MixerRegister82hAndTheTransferDecideWhatIsServed)
     sim::spurious_interrupt(c.reg82);
     EXPECT_EQ(calls_8, c.hook8);
     EXPECT_EQ(calls_16, c.hook16);
-    EXPECT_EQ(curblock_8, c.hook8);
-    EXPECT_EQ(curblock_16, c.hook16);
+    EXPECT_EQ(card.ch8.curblock, c.hook8);
+    EXPECT_EQ(card.ch16.curblock, c.hook16);
     EXPECT_EQ(reads_of(ACK8), c.ack8);
     EXPECT_EQ(reads_of(ACK16), c.ack16);
     // Both controllers get their end of interrupt, slave first.
@@ -457,7 +459,7 @@ TEST_P(Delivery, EveryBlockInterruptIsServedOnEitherController)
 
     sim::run(5 * BLOCK);
     EXPECT_EQ(calls_16, 5);
-    EXPECT_EQ(curblock_16, 1);
+    EXPECT_EQ(card.ch16.curblock, 1);
     EXPECT_TRUE(sim::hardware_complaints().empty());
     for (const std::string &s : sim::hardware_complaints())
         ADD_FAILURE() << s;

@@ -28,7 +28,7 @@ enum : uint16_t {
     RATE = 43200
 };
 
-inline sim::Card card(sim::DspVersion v, uint8_t dma16 = 5, uint8_t irq = 5)
+inline sim::Card sim_card(sim::DspVersion v, uint8_t dma16 = 5, uint8_t irq = 5)
 {
     sim::Card c;
     c.version = v;
@@ -43,7 +43,7 @@ inline sim::Card card(sim::DspVersion v, uint8_t dma16 = 5, uint8_t irq = 5)
 // way a session does.
 inline int16_t boot(sim::DspVersion v, uint8_t dma16 = 5, uint8_t irq = 5)
 {
-    sim::power_on(card(v, dma16, irq));
+    sim::power_on(sim_card(v, dma16, irq));
     return init_sb((int16_t)BASE, irq, 1, dma16, RATE);
 }
 

@@ -33,16 +33,16 @@ class Version : public ::testing::TestWithParam<VersionCase> {};
 TEST_P(Version, DecidesCommandSetWidthAndWhetherTheCardIsUsed)
 {
     const VersionCase &c = GetParam();
-    sim::power_on(card(c.version, c.dma16));
+    sim::power_on(sim_card(c.version, c.dma16));
     setvect(0x0D, ORIGINAL);
     uint8_t mask_before = sim::pic_mask(0);
 
     EXPECT_EQ(init_sb((int16_t)BASE, 5, 1, c.dma16, RATE), c.result);
-    EXPECT_EQ(sbversion, c.sbversion);
-    EXPECT_EQ(support16bit, c.support16bit);
-    EXPECT_EQ(use16bit, c.use16bit);
+    EXPECT_EQ(card.sbversion, c.sbversion);
+    EXPECT_EQ(card.support16bit, c.support16bit);
+    EXPECT_EQ(card.use16bit, c.use16bit);
     EXPECT_EQ(sim::dsp_bytes(), c.dsp_bytes);
-    EXPECT_EQ(inthandler_installed, c.result);
+    EXPECT_EQ(card.inthandler_installed, c.result);
     EXPECT_EQ(hooked(0x0D), c.result == 1);
     EXPECT_EQ(sim::pic_mask(0),
               c.result ? (uint8_t)(mask_before & ~0x20) : mask_before);
@@ -88,16 +88,16 @@ TEST(Version, IsMajorPlusMinorHundredthsAndFourPointZeroIsSixteenBit)
                  {2, 0, 1, 0},
                  {1, 99, 0, 0}};
     for (const Case &c : cases) {
-        sim::power_on(card(sim::DSP_405));
+        sim::power_on(sim_card(sim::DSP_405));
         sim::Faults f;
         f.version_major = c.major;
         f.version_minor = c.minor;
         sim::set_faults(f);
         SCOPED_TRACE(testing::Message() << c.major << "." << c.minor);
         EXPECT_EQ(init_sb((int16_t)BASE, 5, 1, 5, RATE), c.result);
-        EXPECT_EQ(sbversion, (float)c.major + (float)c.minor / 100.0f);
+        EXPECT_EQ(card.sbversion, (float)c.major + (float)c.minor / 100.0f);
         if (c.result) {
-            EXPECT_EQ(support16bit, c.support16bit);
+            EXPECT_EQ(card.support16bit, c.support16bit);
         }
     }
 }
@@ -110,12 +110,15 @@ TEST(Version, ARefusedCardKeepsTheEarlierCapabilitiesAndRegisters)
     f.version_minor = 5;
     sim::set_faults(f);
     EXPECT_EQ(init_sb((int16_t)BASE, 7, 3, 6, RATE), 0);
-    EXPECT_EQ(support16bit, 1);
-    EXPECT_EQ(use16bit, 1);
-    EXPECT_EQ(irq_intvector, 0x0D);
-    EXPECT_EQ(dma8_addrport, 0x02);
-    EXPECT_EQ(dma16_addrport, 0xC4);
-    EXPECT_EQ(sb_ready, 0);
+    EXPECT_EQ(card.support16bit, 1);
+    EXPECT_EQ(card.use16bit, 1);
+    EXPECT_EQ(card.irq_intvector, 0x0D);
+    EXPECT_EQ(card.sb_ready, 0);
+    // The stop still masks channels 1 and 5, not 3 and 6.
+    sim::clear_port_trace();
+    stop_sound();
+    EXPECT_EQ(sim::writes_to(0x0A), (std::vector<uint8_t>{0x05}));
+    EXPECT_EQ(sim::writes_to(0xD4), (std::vector<uint8_t>{0x05}));
 }
 
 struct LineCase {
@@ -128,14 +131,14 @@ class Line : public ::testing::TestWithParam<LineCase> {};
 TEST_P(Line, GivesVectorMaskPortAndMasks)
 {
     const LineCase &c = GetParam();
-    sim::power_on(card(sim::DSP_405, 5, (uint8_t)c.irq));
+    sim::power_on(sim_card(sim::DSP_405, 5, (uint8_t)c.irq));
     uint8_t master = sim::pic_mask(0), slave = sim::pic_mask(1);
 
     ASSERT_EQ(init_sb((int16_t)BASE, c.irq, 1, 5, RATE), 1);
-    EXPECT_EQ(irq_intvector, c.vector);
-    EXPECT_EQ(pic_maskport, c.maskport);
-    EXPECT_EQ(irq_stopmask, c.stopmask);
-    EXPECT_EQ(irq_startmask, c.startmask);
+    EXPECT_EQ(card.irq_intvector, c.vector);
+    EXPECT_EQ(card.pic_maskport, c.maskport);
+    EXPECT_EQ(card.irq_stopmask, c.stopmask);
+    EXPECT_EQ(card.irq_startmask, c.startmask);
     EXPECT_TRUE(hooked((uint8_t)c.vector));
     // Only the line's own bit opens, on its own controller.
     if (c.maskport == 0x21) {
@@ -164,12 +167,12 @@ TEST(Line, TimerAndKeyboardLinesAreRefusedAndLeftAlone)
 {
     for (int16_t irq : {0, 1, 16, -1}) {
         SCOPED_TRACE(irq);
-        sim::power_on(card(sim::DSP_405));
+        sim::power_on(sim_card(sim::DSP_405));
         uint8_t master = sim::pic_mask(0), slave = sim::pic_mask(1);
         farptr timer = getvect(0x08), keyboard = getvect(0x09);
 
         EXPECT_EQ(init_sb((int16_t)BASE, irq, 1, 5, RATE), 0);
-        EXPECT_EQ(inthandler_installed, 0);
+        EXPECT_EQ(card.inthandler_installed, 0);
         EXPECT_TRUE(far_equal(getvect(0x08), timer));
         EXPECT_TRUE(far_equal(getvect(0x09), keyboard));
         EXPECT_EQ(sim::pic_mask(0), master);
@@ -177,104 +180,120 @@ TEST(Line, TimerAndKeyboardLinesAreRefusedAndLeftAlone)
     }
 }
 
-struct Dma8Case {
+// What a transfer on one DMA channel writes to its controller: mask, clear
+// the flip-flop, mode, address and count (low byte first), page, unmask.
+struct DmaCase {
+    bool sixteen;
     int16_t ch;
-    uint16_t addr, count, page, stop, start, out, in;
+    uint16_t maskport, clrptrport, modeport, addrport, countport, pageport;
+    uint8_t stop, start, out, in;
 };
 
-class Dma8 : public ::testing::TestWithParam<Dma8Case> {};
+class Dma : public ::testing::TestWithParam<DmaCase> {};
 
-TEST_P(Dma8, GivesTheFirstControllersRegisters)
+TEST_P(Dma, ProgramsTheChannelsControllerRegisters)
 {
-    const Dma8Case &c = GetParam();
-    sim::power_on(card(sim::DSP_405));
-    ASSERT_EQ(init_sb((int16_t)BASE, 5, c.ch, 5, RATE), 1);
-    EXPECT_EQ(dma8_maskport, 0x0A);
-    EXPECT_EQ(dma8_clrptrport, 0x0C);
-    EXPECT_EQ(dma8_modeport, 0x0B);
-    EXPECT_EQ(dma8_addrport, c.addr);
-    EXPECT_EQ(dma8_countport, c.count);
-    EXPECT_EQ(dma8_pageport, c.page);
-    EXPECT_EQ(dma8_stopmask, c.stop);
-    EXPECT_EQ(dma8_startmask, c.start);
-    EXPECT_EQ(dma8_outputmode, c.out);
-    EXPECT_EQ(dma8_inputmode, c.in);
-}
+    const DmaCase &c = GetParam();
+    int16_t dma8 = c.sixteen ? 1 : c.ch;
+    int16_t dma16 = c.sixteen ? c.ch : (int16_t)NO_DMA16;
+    sim::Card hw = sim_card(sim::DSP_405, (uint8_t)dma16);
+    hw.dma8 = (uint8_t)dma8;
+    sim::power_on(hw);
+    ASSERT_EQ(init_sb((int16_t)BASE, 5, dma8, dma16, RATE), 1);
+    ASSERT_EQ(card.use16bit, c.sixteen ? 1 : 0);
+    set_blocklength(1500);
+    get_buffers(80, 80);
+    const sb_channel &ch = c.sixteen ? card.ch16 : card.ch8;
 
-INSTANTIATE_TEST_SUITE_P(
-    Channels, Dma8,
-    ::testing::Values(Dma8Case{0, 0x00, 0x01, 0x87, 0x04, 0x00, 0x58, 0x54},
-                      Dma8Case{1, 0x02, 0x03, 0x83, 0x05, 0x01, 0x59, 0x55},
-                      Dma8Case{2, 0x04, 0x05, 0x81, 0x06, 0x02, 0x5A, 0x56},
-                      Dma8Case{3, 0x06, 0x07, 0x82, 0x07, 0x03, 0x5B, 0x57}),
-    [](const ::testing::TestParamInfo<Dma8Case> &i) {
-        return "Channel" + std::to_string(i.param.ch);
-    });
+    for (bool input : {false, true}) {
+        SCOPED_TRACE(input ? "input" : "output");
+        sim::clear_port_trace();
+        if (input)
+            c.sixteen ? start_input16() : start_input8();
+        else
+            c.sixteen ? start_output16() : start_output8();
+        std::vector<Write> w = port_writes();
+        ASSERT_GE(w.size(), 9u);
+        w.resize(9);
+        EXPECT_EQ(
+            w, (std::vector<Write>{{c.maskport, c.stop},
+                                   {c.clrptrport, 0x00},
+                                   {c.modeport, input ? c.in : c.out},
+                                   {c.addrport, (uint8_t)ch.buffer_ofs},
+                                   {c.addrport, (uint8_t)(ch.buffer_ofs >> 8)},
+                                   {c.countport, 0xB7},
+                                   {c.countport, 0x0B},
+                                   {c.pageport, (uint8_t)ch.buffer_page},
+                                   {c.maskport, c.start}}));
 
-TEST(Dma8, ChannelsBeyondTheFirstControllerAreRefused)
-{
-    for (int16_t ch : {4, 5, 6, 7, -1}) {
-        SCOPED_TRACE(ch);
-        sim::power_on(card(sim::DSP_405));
-        EXPECT_EQ(init_sb((int16_t)BASE, 5, ch, 5, RATE), 0);
-        EXPECT_EQ(inthandler_installed, 0);
-        EXPECT_EQ(dma8_maskport, 0);  // never set
+        sim::clear_port_trace();
+        stop_sound();
+        EXPECT_EQ(sim::writes_to(c.maskport), (std::vector<uint8_t>{c.stop}));
     }
 }
 
-struct Dma16Case {
-    int16_t ch;
-    uint16_t addr, count, page, stop, start, out, in;
-};
-
-class Dma16 : public ::testing::TestWithParam<Dma16Case> {};
-
-TEST_P(Dma16, GivesTheSecondControllersRegisters)
-{
-    const Dma16Case &c = GetParam();
-    sim::power_on(card(sim::DSP_405, (uint8_t)c.ch));
-    ASSERT_EQ(init_sb((int16_t)BASE, 5, 1, c.ch, RATE), 1);
-    EXPECT_EQ(use16bit, 1);
-    EXPECT_EQ(dma16_maskport, 0xD4);
-    EXPECT_EQ(dma16_clrptrport, 0xD8);
-    EXPECT_EQ(dma16_modeport, 0xD6);
-    EXPECT_EQ(dma16_addrport, c.addr);
-    EXPECT_EQ(dma16_countport, c.count);
-    EXPECT_EQ(dma16_pageport, c.page);
-    EXPECT_EQ(dma16_stopmask, c.stop);
-    EXPECT_EQ(dma16_startmask, c.start);
-    EXPECT_EQ(dma16_outputmode, c.out);
-    EXPECT_EQ(dma16_inputmode, c.in);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Channels, Dma16,
-    ::testing::Values(Dma16Case{5, 0xC4, 0xC6, 0x8B, 0x05, 0x01, 0x59, 0x55},
-                      Dma16Case{6, 0xC8, 0xCA, 0x89, 0x06, 0x02, 0x5A, 0x56},
-                      Dma16Case{7, 0xCC, 0xCE, 0x8A, 0x07, 0x03, 0x5B, 0x57}),
-    [](const ::testing::TestParamInfo<Dma16Case> &i) {
+    Channels, Dma,
+    ::testing::Values(DmaCase{false, 0, 0x0A, 0x0C, 0x0B, 0x00, 0x01, 0x87,
+                              0x04, 0x00, 0x58, 0x54},
+                      DmaCase{false, 1, 0x0A, 0x0C, 0x0B, 0x02, 0x03, 0x83,
+                              0x05, 0x01, 0x59, 0x55},
+                      DmaCase{false, 2, 0x0A, 0x0C, 0x0B, 0x04, 0x05, 0x81,
+                              0x06, 0x02, 0x5A, 0x56},
+                      DmaCase{false, 3, 0x0A, 0x0C, 0x0B, 0x06, 0x07, 0x82,
+                              0x07, 0x03, 0x5B, 0x57},
+                      DmaCase{true, 5, 0xD4, 0xD8, 0xD6, 0xC4, 0xC6, 0x8B, 0x05,
+                              0x01, 0x59, 0x55},
+                      DmaCase{true, 6, 0xD4, 0xD8, 0xD6, 0xC8, 0xCA, 0x89, 0x06,
+                              0x02, 0x5A, 0x56},
+                      DmaCase{true, 7, 0xD4, 0xD8, 0xD6, 0xCC, 0xCE, 0x8A, 0x07,
+                              0x03, 0x5B, 0x57}),
+    [](const ::testing::TestParamInfo<DmaCase> &i) {
         return "Channel" + std::to_string(i.param.ch);
     });
 
-TEST(Dma16, NoWordChannelMeansEightBitTransfersAndUntouchedRegisters)
+TEST(Dma, EightBitChannelsBeyondTheFirstControllerAreRefused)
+{
+    for (int16_t ch : {4, 5, 6, 7, -1}) {
+        SCOPED_TRACE(ch);
+        ASSERT_EQ(boot(sim::DSP_405, NO_DMA16), 1);  // channel 1
+        EXPECT_EQ(init_sb((int16_t)BASE, 5, ch, 5, RATE), 0);
+        EXPECT_EQ(card.sb_ready, 0);
+        // The refused channel is not taken: the stop masks channel 1.
+        sim::clear_port_trace();
+        stop_sound();
+        EXPECT_EQ(sim::writes_to(0x0A), (std::vector<uint8_t>{0x05}));
+        EXPECT_TRUE(sim::writes_to(0xD4).empty());
+    }
+}
+
+TEST(Dma, NoWordChannelMeansEightBitTransfersAndAnUntouchedWordChannel)
 {
     // Channel 4 is the cascade, 0-3 are byte channels, 8 and up mean none.
     for (int16_t ch : {0, 3, 4, 8, 255}) {
         SCOPED_TRACE(ch);
-        sim::power_on(card(sim::DSP_405, 5));
+        sim::power_on(sim_card(sim::DSP_405, 5));
         ASSERT_EQ(init_sb((int16_t)BASE, 5, 1, 7, RATE), 1);  // earlier set-up
         ASSERT_EQ(init_sb((int16_t)BASE, 5, 1, ch, RATE), 1);
-        EXPECT_EQ(support16bit, 1);
-        EXPECT_EQ(use16bit, 0);
-        EXPECT_EQ(dma16_addrport, 0xCC);
-        EXPECT_EQ(dma16_stopmask, 0x07);
-        EXPECT_EQ(dma16_pageport, 0x8A);
+        EXPECT_EQ(card.support16bit, 1);
+        EXPECT_EQ(card.use16bit, 0);
+        EXPECT_EQ(card.ch16.dma, 7);
+        // Nothing reaches the second controller.
+        set_blocklength(1500);
+        get_buffers(80, 80);
+        sim::clear_port_trace();
+        start_output16();
+        start_input16();
+        start_output8();
+        stop_sound();
+        for (const Write &w : port_writes())
+            EXPECT_TRUE(w.first < 0xC0 || w.first > 0xDF) << w.first;
     }
 }
 
 TEST(Handler, TheVectorFromBeforeTheDriverComesBackAfterAnyNumberOfStarts)
 {
-    sim::power_on(card(sim::DSP_405));
+    sim::power_on(sim_card(sim::DSP_405));
     setvect(0x0D, ORIGINAL);
     uint8_t mask_before = sim::pic_mask(0);
 
@@ -288,7 +307,7 @@ TEST(Handler, TheVectorFromBeforeTheDriverComesBackAfterAnyNumberOfStarts)
     shutdown_sb();
     EXPECT_TRUE(sim::interrupts_enabled());
     EXPECT_TRUE(far_equal(getvect(0x0D), ORIGINAL));
-    EXPECT_EQ(inthandler_installed, 0);
+    EXPECT_EQ(card.inthandler_installed, 0);
     EXPECT_EQ(sim::pic_mask(0), (uint8_t)(mask_before | 0x20));  // stays masked
 
     // A session after a close hooks again and gives back the same vector.
@@ -300,7 +319,7 @@ TEST(Handler, TheVectorFromBeforeTheDriverComesBackAfterAnyNumberOfStarts)
 
 TEST(Handler, ShutdownWithoutTheHandlerOnlyResetsTheDsp)
 {
-    sim::power_on(card(sim::DSP_405));
+    sim::power_on(sim_card(sim::DSP_405));
     ASSERT_EQ(init_sb((int16_t)BASE, 5, 1, 5, RATE), 1);
     shutdown_sb();
     sim::clear_port_trace();
@@ -327,7 +346,7 @@ class DeadCard : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(DeadCard, IsRefusedInBoundedTimeWithNothingHooked)
 {
     const FaultCase &c = GetParam();
-    sim::power_on(card(c.version));
+    sim::power_on(sim_card(c.version));
     sim::Faults f;
     f.write_never_ready = c.write_never_ready;
     f.read_never_ready = c.read_never_ready;
@@ -339,10 +358,10 @@ TEST_P(DeadCard, IsRefusedInBoundedTimeWithNothingHooked)
     EXPECT_EQ(init_sb((int16_t)BASE, 5, 1, 5, RATE), 0);
     // At most one expired wait besides the reset's 100 reads.
     EXPECT_LE(sim::port_trace().size(), (size_t)DSP_WAIT_READS + 400);
-    EXPECT_EQ(inthandler_installed, 0);
+    EXPECT_EQ(card.inthandler_installed, 0);
     EXPECT_TRUE(far_equal(getvect(0x0D), ORIGINAL));
     EXPECT_EQ(sim::pic_mask(0), mask_before);
-    EXPECT_EQ(sb_ready, 0);
+    EXPECT_EQ(card.sb_ready, 0);
 
     // What a session does next regardless: nothing reaches DMA or DSP.
     sim::clear_port_trace();
@@ -371,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExitProc, StopsTheCardAndGivesTheVectorBackAtProgramEnd)
 {
-    sim::power_on(card(sim::DSP_405));
+    sim::power_on(sim_card(sim::DSP_405));
     setvect(0x0D, ORIGINAL);
     static int16_t results[2];
     sim::Outcome o = sim::run_program(
@@ -386,7 +405,7 @@ TEST(ExitProc, StopsTheCardAndGivesTheVectorBackAtProgramEnd)
     EXPECT_EQ(results[0], 1);
     EXPECT_EQ(results[1], 1);
     EXPECT_TRUE(far_equal(getvect(0x0D), ORIGINAL));
-    EXPECT_EQ(inthandler_installed, 0);
+    EXPECT_EQ(card.inthandler_installed, 0);
     // One run per successful set-up: each sends the halt commands.
     EXPECT_EQ(sim::dsp_bytes(), (std::vector<uint8_t>{0xD0, 0xDA, 0xD5, 0xD9,
                                                       0xD0, 0xDA, 0xD5, 0xD9}));

@@ -23,7 +23,7 @@ void set_up(sim::DspVersion v, uint8_t dma16, int16_t history)
     ASSERT_EQ(boot(v, dma16), 1);
     set_blocklength(1500);
     get_buffers(history, history);
-    ASSERT_EQ(buffers_ready, 1);
+    ASSERT_EQ(card.buffers_ready, 1);
     sim::clear_port_trace();
     sim::clear_dsp_bytes();
 }
@@ -44,11 +44,11 @@ std::vector<Write> dma8_program(uint8_t mode)
     return {{0x0A, 0x05},
             {0x0C, 0x00},
             {0x0B, mode},
-            {0x02, (uint8_t)buffer8_ofs},
-            {0x02, (uint8_t)(buffer8_ofs >> 8)},
+            {0x02, (uint8_t)card.ch8.buffer_ofs},
+            {0x02, (uint8_t)(card.ch8.buffer_ofs >> 8)},
             {0x03, 0xB7},
             {0x03, 0x0B},
-            {0x83, (uint8_t)buffer8_page},
+            {0x83, (uint8_t)card.ch8.buffer_page},
             {0x0A, 0x01}};
 }
 
@@ -62,16 +62,16 @@ TEST(Start, SixteenBitInputOnChannelFive)
         dma_then_dsp({{0xD4, 0x05},
                       {0xD8, 0x00},
                       {0xD6, 0x55},
-                      {0xC4, (uint8_t)buffer16_ofs},
-                      {0xC4, (uint8_t)(buffer16_ofs >> 8)},
+                      {0xC4, (uint8_t)card.ch16.buffer_ofs},
+                      {0xC4, (uint8_t)(card.ch16.buffer_ofs >> 8)},
                       {0xC6, 0xB7},
                       {0xC6, 0x0B},
-                      {0x8B, (uint8_t)buffer16_page},
+                      {0x8B, (uint8_t)card.ch16.buffer_page},
                       {0xD4, 0x01}},
                      {0xBE, 0x10, 0xDB, 0x05});
     EXPECT_EQ(port_writes(), expected);
-    EXPECT_EQ(current16status, STATUS_INPUT);
-    EXPECT_EQ(current8status, STATUS_STOPPED);
+    EXPECT_EQ(card.ch16.status, STATUS_INPUT);
+    EXPECT_EQ(card.ch8.status, STATUS_STOPPED);
 }
 
 TEST(Start, SixteenBitOutputOnChannelSeven)
@@ -82,15 +82,15 @@ TEST(Start, SixteenBitOutputOnChannelSeven)
         dma_then_dsp({{0xD4, 0x07},
                       {0xD8, 0x00},
                       {0xD6, 0x5B},
-                      {0xCC, (uint8_t)buffer16_ofs},
-                      {0xCC, (uint8_t)(buffer16_ofs >> 8)},
+                      {0xCC, (uint8_t)card.ch16.buffer_ofs},
+                      {0xCC, (uint8_t)(card.ch16.buffer_ofs >> 8)},
                       {0xCE, 0xB7},
                       {0xCE, 0x0B},
-                      {0x8A, (uint8_t)buffer16_page},
+                      {0x8A, (uint8_t)card.ch16.buffer_page},
                       {0xD4, 0x03}},
                      {0xB6, 0x10, 0xDB, 0x05});
     EXPECT_EQ(port_writes(), expected);
-    EXPECT_EQ(current16status, STATUS_OUTPUT);
+    EXPECT_EQ(card.ch16.status, STATUS_OUTPUT);
 }
 
 struct Start8Case {
@@ -113,8 +113,8 @@ TEST_P(Start8, ProgramsChannelOneThenTheDsp)
     else
         start_output8();
     EXPECT_EQ(port_writes(), dma_then_dsp(dma8_program(c.mode), c.dsp));
-    EXPECT_EQ(current8status, c.status);
-    EXPECT_EQ(current16status, STATUS_STOPPED);
+    EXPECT_EQ(card.ch8.status, c.status);
+    EXPECT_EQ(card.ch16.status, STATUS_STOPPED);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, Start8,
@@ -154,11 +154,11 @@ TEST(Start, WithoutSixteenBitTransfersTheSixteenBitOperationsDoNothing)
     start_input16();
     start_output16();
     EXPECT_TRUE(sim::port_trace().empty());
-    EXPECT_EQ(handler_16, nullptr);
-    EXPECT_EQ(current16status, STATUS_STOPPED);
+    EXPECT_EQ(card.ch16.handler, nullptr);
+    EXPECT_EQ(card.ch16.status, STATUS_STOPPED);
 
     install_handler_8(hook_b, session);
-    EXPECT_EQ(handler_8, hook_b);
+    EXPECT_EQ(card.ch8.handler, hook_b);
 }
 
 TEST(Start, WithSixteenBitTransfersBothHooksCanBeInstalled)
@@ -166,8 +166,8 @@ TEST(Start, WithSixteenBitTransfersBothHooksCanBeInstalled)
     set_up(sim::DSP_405, 5, 80);
     install_handler_16(hook_a, session);
     install_handler_8(hook_b, session);
-    EXPECT_EQ(handler_16, hook_a);
-    EXPECT_EQ(handler_8, hook_b);
+    EXPECT_EQ(card.ch16.handler, hook_a);
+    EXPECT_EQ(card.ch8.handler, hook_b);
 }
 
 TEST(Stop, HaltsBothWidthsOnASixteenBitCard)
@@ -184,10 +184,10 @@ TEST(Stop, HaltsBothWidthsOnASixteenBitCard)
                                                  {WRITEPORT, 0xD5},
                                                  {WRITEPORT, 0xD9},
                                                  {0xD4, 0x05}}));
-    EXPECT_EQ(current8status, STATUS_STOPPED);
-    EXPECT_EQ(current16status, STATUS_STOPPED);
-    EXPECT_EQ(handler_16, hook_a);
-    EXPECT_EQ(inthandler_installed, 1);
+    EXPECT_EQ(card.ch8.status, STATUS_STOPPED);
+    EXPECT_EQ(card.ch16.status, STATUS_STOPPED);
+    EXPECT_EQ(card.ch16.handler, hook_a);
+    EXPECT_EQ(card.inthandler_installed, 1);
 }
 
 TEST(Stop, HaltsOnlyTheEightBitSideWithoutSixteenBitTransfers)
@@ -200,7 +200,7 @@ TEST(Stop, HaltsOnlyTheEightBitSideWithoutSixteenBitTransfers)
     EXPECT_EQ(port_writes(),
               (std::vector<Write>{
                   {WRITEPORT, 0xD0}, {WRITEPORT, 0xDA}, {0x0A, 0x05}}));
-    EXPECT_EQ(current8status, STATUS_STOPPED);
+    EXPECT_EQ(card.ch8.status, STATUS_STOPPED);
 }
 
 TEST(Stop, ADspThatStopsAnsweringCostsOneBoundedWaitAndNoHalfCommands)
@@ -218,7 +218,7 @@ TEST(Stop, ADspThatStopsAnsweringCostsOneBoundedWaitAndNoHalfCommands)
     std::vector<uint8_t> mask16 = sim::writes_to(0xD4);
     ASSERT_FALSE(mask16.empty());
     EXPECT_EQ(mask16.back(), 0x05);
-    EXPECT_EQ(current16status, STATUS_STOPPED);
+    EXPECT_EQ(card.ch16.status, STATUS_STOPPED);
 
     // The next session's reset finds the card again.
     sim::set_faults(sim::Faults());

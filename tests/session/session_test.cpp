@@ -57,10 +57,10 @@ TEST(Sessions, ReceiveRatesInEffect)
         EXPECT_EQ(initsbforrx(c.rate), c.result) << c.rate;
         EXPECT_EQ(session.datarate10, c.rate10) << c.rate;
         EXPECT_EQ(queue_items(session.queue), 0) << c.rate;
-        EXPECT_EQ(current16status, STATUS_INPUT) << c.rate;
+        EXPECT_EQ(card.ch16.status, STATUS_INPUT) << c.rate;
         // The history the demodulators look back into.
-        EXPECT_EQ(cyclist8length, 80);
-        EXPECT_EQ(cyclist16length, 80);
+        EXPECT_EQ(card.ch8.cyclistlength, 80);
+        EXPECT_EQ(card.ch16.cyclistlength, 80);
         closesb();
     }
 }
@@ -91,8 +91,8 @@ TEST(Sessions, TransmitRatesInEffect)
         EXPECT_EQ(session.datarate10, c.rate10) << c.rate;
         EXPECT_EQ(session.txphase, 0);
         EXPECT_EQ(session.txphase1, 0);
-        EXPECT_EQ(cyclist8length, 20);
-        EXPECT_EQ(cyclist16length, 20);
+        EXPECT_EQ(card.ch8.cyclistlength, 20);
+        EXPECT_EQ(card.ch16.cyclistlength, 20);
         closesb();
     }
 }
@@ -114,23 +114,23 @@ TEST(Sessions, TransmitInstallsTheModulatorOfWidthAndMode)
     for (const Case &c : cases) {
         start_up(c.version, c.highdma);
         txmodefm = c.fm;
-        handler_8 = nullptr;
-        handler_16 = nullptr;
+        card.ch8.handler = nullptr;
+        card.ch16.handler = nullptr;
         reset_queue(session.queue);
         enqueueb(session.queue, 1);
         initsbfortx(4800);
-        EXPECT_EQ(use16bit, c.wide ? 1 : 0);
-        EXPECT_EQ(c.wide ? handler_16 : handler_8, c.hook);
+        EXPECT_EQ(card.use16bit, c.wide ? 1 : 0);
+        EXPECT_EQ(c.wide ? card.ch16.handler : card.ch8.handler, c.hook);
         EXPECT_EQ(queue_items(session.queue), 0);
         if (c.wide)
-            EXPECT_EQ(current16status, STATUS_OUTPUT);
+            EXPECT_EQ(card.ch16.status, STATUS_OUTPUT);
         else
-            EXPECT_EQ(current8status, STATUS_OUTPUT);
+            EXPECT_EQ(card.ch8.status, STATUS_OUTPUT);
         closesb();
-        EXPECT_EQ(current8status, STATUS_STOPPED);
-        EXPECT_EQ(current16status, STATUS_STOPPED);
+        EXPECT_EQ(card.ch8.status, STATUS_STOPPED);
+        EXPECT_EQ(card.ch16.status, STATUS_STOPPED);
         // Closing leaves the hook in place.
-        EXPECT_EQ(c.wide ? handler_16 : handler_8, c.hook);
+        EXPECT_EQ(c.wide ? card.ch16.handler : card.ch8.handler, c.hook);
     }
 }
 
@@ -140,10 +140,10 @@ TEST(Sessions, ReceiveAfterTransmitKeepsTheModulatorUntilTheModeIsSet)
     initsbfortx(4800);
     closesb();
     initsbforrx(4800);
-    EXPECT_EQ(handler_16, modfm16);
+    EXPECT_EQ(card.ch16.handler, modfm16);
     session.rxmode = 1;
     setrxmode();
-    EXPECT_EQ(handler_16, demodqfm16);
+    EXPECT_EQ(card.ch16.handler, demodqfm16);
     closesb();
 }
 
@@ -213,27 +213,32 @@ TEST(Sessions, ProbeTakesChannelOneEverySessionTheConfiguredChannel)
     // An 8-bit card wired to DMA channel 3: the start-up probe sets up
     // channel 1 whatever the setting says; a session must move to channel 3,
     // or the card's blocks never finish and no value comes.
-    sim::Card card;
-    card.version = sim::DSP_302;
-    card.dma8 = 3;
-    sim::power_on(card);
+    sim::Card hw;
+    hw.version = sim::DSP_302;
+    hw.dma8 = 3;
+    sim::power_on(hw);
     SBDMA = 3;
     SBHighDMA = 255;
     printsbstatus();
-    EXPECT_EQ(dma8_addrport, 0x02);  // channel 1
-    EXPECT_EQ(dma8_pageport, 0x83);
+    EXPECT_EQ(card.ch8.dma, 1);
 
     session.rxmode = 0;
     setrxmode();
+    sim::clear_port_trace();
     initsbforrx(1200);
-    EXPECT_EQ(dma8_addrport, 0x06);  // channel 3
-    EXPECT_EQ(dma8_pageport, 0x82);
+    // Channel 3's address (low, high) and page registers, not channel 1's.
+    EXPECT_EQ(sim::writes_to(0x06).size(), 2u);
+    EXPECT_EQ(sim::writes_to(0x82).size(), 1u);
+    EXPECT_TRUE(sim::writes_to(0x02).empty());
+    EXPECT_TRUE(sim::writes_to(0x83).empty());
     sim::run(4 * 1500);
     EXPECT_GT(queue_items(session.queue), 100);
     closesb();
 
+    sim::clear_port_trace();
     initsbfortx(4800);
-    EXPECT_EQ(dma8_addrport, 0x06);
+    EXPECT_EQ(sim::writes_to(0x06).size(), 2u);
+    EXPECT_TRUE(sim::writes_to(0x02).empty());
     size_t played = sim::played8().size();
     sim::run(4 * 1500);
     EXPECT_EQ(sim::played8().size() - played, 4u * 1500);

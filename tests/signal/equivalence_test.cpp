@@ -241,9 +241,9 @@ TEST_F(Equivalence, TransmitHooksPlayWhatThePlainFormPlays)
                             describe(h.name, "level", rate10, cor, b) +
                             " queued " + std::to_string(level);
                         if (h.sixteen)
-                            curblock_16 = (int16_t)(b & 1);
+                            card.ch16.curblock = (int16_t)(b & 1);
                         else
-                            curblock_8 = (int16_t)(b & 1);
+                            card.ch8.curblock = (int16_t)(b & 1);
                         reset_queue(session.queue);
                         for (int16_t i = 0; i < level; i++)
                             enqueueb(session.queue, (uint8_t)rnd());

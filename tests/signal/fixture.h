@@ -30,7 +30,7 @@ protected:
     // transmit start makes.
     void calibrated(int16_t sixteen, int16_t correction)
     {
-        use16bit = sixteen;
+        card.use16bit = sixteen;
         corfactor = correction;
         calibrate();
         prepare_outsignal8();

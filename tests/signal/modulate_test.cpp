@@ -41,8 +41,8 @@ TEST_F(Modulation, AmValuesLastNineSamplesAndTheOwedRestCarries)
     for (int k = 0; k < 599; k++)
         values.push_back((uint8_t)(10 + (k % 5) * 10));
     sig::enqueue_all(values);
-    curblock_16 = 0;
-    modam16(session, sig::block16(curblock_16));
+    card.ch16.curblock = 0;
+    modam16(session, sig::block16(card.ch16.curblock));
     const int16_t *x = sig::block16(0);
     for (int j = 0; j < 1500; j++)
         ASSERT_EQ(x[j], (int16_t)(values[j / 9] * carrier(200000, j) / 7)) << j;
@@ -51,8 +51,8 @@ TEST_F(Modulation, AmValuesLastNineSamplesAndTheOwedRestCarries)
 
     // The 167th value was owed samples: the next block starts with a new
     // value that lasts its own share plus those (12 samples).
-    curblock_16 = 1;
-    modam16(session, sig::block16(curblock_16));
+    card.ch16.curblock = 1;
+    modam16(session, sig::block16(card.ch16.curblock));
     const int16_t *y = sig::block16(1);
     for (int j = 0; j < 12; j++)
         ASSERT_EQ(y[j], (int16_t)(values[167] * carrier(200000, 1500 + j) / 7))
@@ -73,7 +73,7 @@ TEST_F(Modulation, AmWaitsForMoreThan300Values)
         std::fill(sig::block16(0), sig::block16(0) + 1500, (int16_t)1234);
         std::fill(sig::block8(0), sig::block8(0) + 1500, (uint8_t)77);
         queue_values(300, 40);
-        curblock_16 = curblock_8 = 0;
+        card.ch16.curblock = card.ch8.curblock = 0;
         h.hook(session,
                h.sixteen ? (void *)sig::block16(0) : (void *)sig::block8(0));
         for (int j = 0; j < 1500; j++) {
@@ -97,12 +97,12 @@ TEST_F(Modulation, AmWaitsForMoreThan300Values)
 TEST_F(Modulation, AmValueZeroIsSilence)
 {
     queue_values(400, 0);
-    modam16(session, sig::block16(curblock_16));
+    modam16(session, sig::block16(card.ch16.curblock));
     EXPECT_TRUE(std::all_of(sig::block16(0), sig::block16(0) + 1500,
                             [](int16_t s) { return s == 0; }));
     calibrated(0, 0);
     queue_values(400, 0);
-    modam8(session, sig::block8(curblock_8));
+    modam8(session, sig::block8(card.ch8.curblock));
     EXPECT_TRUE(std::all_of(sig::block8(0), sig::block8(0) + 1500,
                             [](uint8_t s) { return s == 128; }));
 }
@@ -125,7 +125,7 @@ TEST_F(Modulation, AmPeaksAndTheWrapAboveValue76)
     for (const auto &c : cases) {
         calibrated(1, c.correction);
         queue_values(400, c.value);
-        modam16(session, sig::block16(curblock_16));
+        modam16(session, sig::block16(card.ch16.curblock));
         const int16_t *x = sig::block16(0);
         EXPECT_EQ(*std::max_element(x, x + 1500), c.max16) << (int)c.value;
         EXPECT_EQ(*std::min_element(x, x + 1500), c.min16) << (int)c.value;
@@ -135,7 +135,7 @@ TEST_F(Modulation, AmPeaksAndTheWrapAboveValue76)
     calibrated(0, -25883);
     ASSERT_EQ(AddPhase, 225000);
     queue_values(400, 77);
-    modam8(session, sig::block8(curblock_8));
+    modam8(session, sig::block8(card.ch8.curblock));
     std::vector<uint8_t> peaks;
     for (int j = 0; j < 1500; j++) {
         int16_t s = carrier(225000, j);
@@ -147,7 +147,7 @@ TEST_F(Modulation, AmPeaksAndTheWrapAboveValue76)
                             [](uint8_t s) { return s == 0; }));
     calibrated(0, -25883);
     queue_values(400, 76);
-    modam8(session, sig::block8(curblock_8));
+    modam8(session, sig::block8(card.ch8.curblock));
     EXPECT_EQ(*std::min_element(sig::block8(0), sig::block8(0) + 1500), 1);
     EXPECT_EQ(*std::max_element(sig::block8(0), sig::block8(0) + 1500), 255);
 }
@@ -159,8 +159,8 @@ TEST_F(Modulation, Fm16WithAnEmptyQueueLeavesTheBlockAsItWas)
     for (int j = 0; j < 1500; j++)
         x[j] = (int16_t)(j * 7 - 5000);
     std::vector<int16_t> before(x, x + 1500);
-    curblock_16 = 1;
-    modfm16(session, sig::block16(curblock_16));
+    card.ch16.curblock = 1;
+    modfm16(session, sig::block16(card.ch16.curblock));
     EXPECT_EQ(std::vector<int16_t>(x, x + 1500), before);
     EXPECT_EQ(session.txphase, 0);
     EXPECT_EQ(session.txphase1, 0);
@@ -225,7 +225,7 @@ TEST_F(Modulation, FmValue114HoldsThePhase)
     session.datarate10 = 48000;
     session.txphase = 455555;  // entry 45
     queue_values(599, 114);
-    modfm16(session, sig::block16(curblock_16));
+    modfm16(session, sig::block16(card.ch16.curblock));
     EXPECT_TRUE(std::all_of(sig::block16(0), sig::block16(0) + 1500,
                             [](int16_t s) { return s == 21210; }));
     EXPECT_EQ(session.txphase, 455555);
@@ -238,8 +238,8 @@ TEST_F(Modulation, FmRisingPhaseStaysWithinOneTurn)
     session.datarate10 = 48000;
     for (int k = 0; k < 144; k++) {
         queue_values(599, 64);
-        curblock_16 = (int16_t)(k & 1);
-        modfm16(session, sig::block16(curblock_16));
+        card.ch16.curblock = (int16_t)(k & 1);
+        modfm16(session, sig::block16(card.ch16.curblock));
         ASSERT_GE(session.txphase, 0) << k;
         ASSERT_LT(session.txphase, 3600000) << k;
         all.insert(all.end(), sig::block16(k & 1), sig::block16(k & 1) + 1500);
@@ -255,8 +255,8 @@ TEST_F(Modulation, Fm16IsPacedAtTheHostRate)
     for (int k = 0; k < 20; k++) {
         queue_values(599, (uint8_t)(k % 64));
         int before = queue_items(session.queue);
-        curblock_16 = (int16_t)(k & 1);
-        modfm16(session, sig::block16(curblock_16));
+        card.ch16.curblock = (int16_t)(k & 1);
+        modfm16(session, sig::block16(card.ch16.curblock));
         taken += before - queue_items(session.queue);
         reset_queue(session.queue);
     }
@@ -270,7 +270,7 @@ TEST_F(Modulation, Fm16IsPacedAtTheHostRate)
     realsamplerate = 432000;
     session.datarate10 = 43200;
     queue_values(599, 10);
-    modfm16(session, sig::block16(curblock_16));
+    modfm16(session, sig::block16(card.ch16.curblock));
     EXPECT_EQ(599 - queue_items(session.queue), 151);
     EXPECT_EQ(session.txphase1, 43200 + 9 * 43200);
 
@@ -278,7 +278,7 @@ TEST_F(Modulation, Fm16IsPacedAtTheHostRate)
     calibrated(0, 0);
     session.datarate10 = 24000;
     queue_values(599, 10);
-    modfm8(session, sig::block8(curblock_8));
+    modfm8(session, sig::block8(card.ch8.curblock));
     EXPECT_EQ(599 - queue_items(session.queue), 1500 * 48000 / 433882 + 1);
 }
 
@@ -292,8 +292,8 @@ TEST_F(Modulation, Fm16AtTheSlowestRateGoesOnTakingOneValueABlock)
     session.datarate10 = 20;
     for (int k = 0; k < 6000; k++) {
         queue_values(599 - queue_items(session.queue), 0);
-        curblock_16 = (int16_t)(k & 1);
-        modfm16(session, sig::block16(curblock_16));
+        card.ch16.curblock = (int16_t)(k & 1);
+        modfm16(session, sig::block16(card.ch16.curblock));
         ASSERT_EQ(queue_items(session.queue), 598) << "block " << k;
         const int16_t *x = sig::block16(k & 1);
         for (int j = 0; j < 1500; j += 149)

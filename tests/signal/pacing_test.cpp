@@ -168,7 +168,7 @@ TEST_F(Pacing, TenMinutesGiveExactlyTheImpliedNumberOfValues)
         int64_t blocks = (int64_t)600 * realsamplerate / 10 / 1500 + 1;
         int64_t values = 0;
         for (int64_t k = 0; k < blocks; k++) {
-            curblock_16 = (int16_t)(k & 1);
+            card.ch16.curblock = (int16_t)(k & 1);
             demodam16(session, (void *)sig::current16());
             values += queue_items(session.queue);
             reset_queue(session.queue);

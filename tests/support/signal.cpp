@@ -44,27 +44,27 @@ uint8_t to8(double v)
 void layout8(int16_t history)
 {
     farptr base = far_from_near(mem_8);
-    blockptr_8[0] = far_add(base, (uint16_t)history);
-    blockptr_8[1] = far_add(blockptr_8[0], BLOCK);
-    cyclist8length = history;
+    card.ch8.blockptr[0] = far_add(base, (uint16_t)history);
+    card.ch8.blockptr[1] = far_add(card.ch8.blockptr[0], BLOCK);
+    card.ch8.cyclistlength = history;
 }
 
 void layout16(int16_t history)
 {
     farptr base = far_from_near(mem_8);
-    blockptr_16[0] = far_add(base, (uint16_t)(2 * history));
-    blockptr_16[1] = far_add(blockptr_16[0], 2 * BLOCK);
-    cyclist16length = history;
+    card.ch16.blockptr[0] = far_add(base, (uint16_t)(2 * history));
+    card.ch16.blockptr[1] = far_add(card.ch16.blockptr[0], 2 * BLOCK);
+    card.ch16.cyclistlength = history;
 }
 
 uint8_t *block8(int b)
 {
-    return (uint8_t *)far_to_near(blockptr_8[b]);
+    return (uint8_t *)far_to_near(card.ch8.blockptr[b]);
 }
 
 int16_t *block16(int b)
 {
-    return (int16_t *)far_to_near(blockptr_16[b]);
+    return (int16_t *)far_to_near(card.ch16.blockptr[b]);
 }
 
 void fill8(int b, int64_t first, const Wave &w, int16_t history)
@@ -72,7 +72,7 @@ void fill8(int b, int64_t first, const Wave &w, int16_t history)
     uint8_t *x = block8(b);
     for (int i = -history; i < BLOCK; i++)
         x[i] = to8(w(first + i));
-    curblock_8 = (int16_t)b;
+    card.ch8.curblock = (int16_t)b;
 }
 
 void fill16(int b, int64_t first, const Wave &w, int16_t history)
@@ -80,17 +80,17 @@ void fill16(int b, int64_t first, const Wave &w, int16_t history)
     int16_t *x = block16(b);
     for (int i = -history; i < BLOCK; i++)
         x[i] = to16(w(first + i));
-    curblock_16 = (int16_t)b;
+    card.ch16.curblock = (int16_t)b;
 }
 
 const uint8_t *current8()
 {
-    return block8(curblock_8);
+    return block8(card.ch8.curblock);
 }
 
 const int16_t *current16()
 {
-    return block16(curblock_16);
+    return block16(card.ch16.curblock);
 }
 
 static void drain(std::vector<uint8_t> &out)
@@ -103,7 +103,7 @@ std::vector<uint8_t> receive8(hookptr hook, int blocks, const Wave &w)
 {
     std::vector<uint8_t> out;
     for (int k = 0; k < blocks; k++) {
-        fill8(k & 1, (int64_t)k * BLOCK, w, cyclist8length);
+        fill8(k & 1, (int64_t)k * BLOCK, w, card.ch8.cyclistlength);
         hook(session, block8(k & 1));
         drain(out);
     }
@@ -114,7 +114,7 @@ std::vector<uint8_t> receive16(hookptr hook, int blocks, const Wave &w)
 {
     std::vector<uint8_t> out;
     for (int k = 0; k < blocks; k++) {
-        fill16(k & 1, (int64_t)k * BLOCK, w, cyclist16length);
+        fill16(k & 1, (int64_t)k * BLOCK, w, card.ch16.cyclistlength);
         hook(session, block16(k & 1));
         drain(out);
     }
@@ -128,7 +128,7 @@ std::vector<uint8_t> transmit8(hookptr hook, int blocks,
     for (int k = 0; k < blocks; k++) {
         if (refill)
             refill();
-        curblock_8 = (int16_t)(k & 1);
+        card.ch8.curblock = (int16_t)(k & 1);
         hook(session, block8(k & 1));
         const uint8_t *x = block8(k & 1);
         out.insert(out.end(), x, x + BLOCK);
@@ -143,7 +143,7 @@ std::vector<int16_t> transmit16(hookptr hook, int blocks,
     for (int k = 0; k < blocks; k++) {
         if (refill)
             refill();
-        curblock_16 = (int16_t)(k & 1);
+        card.ch16.curblock = (int16_t)(k & 1);
         hook(session, block16(k & 1));
         const int16_t *x = block16(k & 1);
         out.insert(out.end(), x, x + BLOCK);

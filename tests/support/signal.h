@@ -5,7 +5,8 @@
 // the history in front of each block holds exactly the samples that came
 // before it.  The blocks are laid out in the driver's transfer storage
 // (mem_8) as the receive buffers are: history, block 0, block 1, with
-// blockptr_8 / blockptr_16 pointing at the first sample of each block.
+// card.ch8.blockptr / card.ch16.blockptr pointing at the first sample of
+// each block.
 #ifndef KAVIX_TESTS_SUPPORT_SIGNAL_H
 #define KAVIX_TESTS_SUPPORT_SIGNAL_H
 
@@ -35,9 +36,9 @@ int16_t to16(double v);
 uint8_t to8(double v);  // 128 + v
 
 // Places the two blocks of each width in mem_8 with `history` samples in
-// front of block 0, sets blockptr_8 / blockptr_16 and cyclist8length /
-// cyclist16length.  The 8-bit and 16-bit layouts share the storage; use one
-// width at a time.
+// front of block 0, sets card.ch8.blockptr / card.ch16.blockptr and
+// card.ch8.cyclistlength / card.ch16.cyclistlength.  The 8-bit and 16-bit
+// layouts share the storage; use one width at a time.
 void layout8(int16_t history = RX_HISTORY);
 void layout16(int16_t history = RX_HISTORY);
 
@@ -50,7 +51,8 @@ const int16_t *current16();
 
 // Fills block b and the `history` samples in front of it with samples
 // first - history ... first + 1499 of w, and makes b the current block
-// (curblock_8 / curblock_16), as the card's interrupt does before a hook.
+// (card.ch8.curblock / card.ch16.curblock), as the card's interrupt does
+// before a hook.
 void fill8(int b, int64_t first, const Wave &w, int16_t history = RX_HISTORY);
 void fill16(int b, int64_t first, const Wave &w, int16_t history = RX_HISTORY);
 
