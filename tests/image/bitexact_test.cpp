@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "platform/sim/sim.h"
-#include "tests/image/image_driver.h"
+#include "imagepc/image_driver.h"
 
 int kavix_main(int, char **);
 
