@@ -4,8 +4,7 @@
 
 #include "cli/failure.h"
 #include "platform/sim/sim.h"
-
-int kavix_main(int, char **);
+#include "startup/seam.h"  // kavix_main
 
 namespace cli {
 namespace {

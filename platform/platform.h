@@ -131,7 +131,7 @@ void pc_write(const char *text, uint16_t n);
 // ---------------------------------------------------------------------------
 // The driver's entry points as the hardware and the host reach them
 // ---------------------------------------------------------------------------
-// The shared code implements the C++ side (core/sbintr.h, sb/buffers.h); the
+// The shared code implements the C++ side (startup/seam.h); the
 // platform presents them at far addresses: on DOS small assembly stubs that
 // save what the entry keeps, switch segments and stack and call the C++; in
 // the simulation host-side code planted at an address.  The bytes at the

@@ -63,7 +63,7 @@ void set_faults(const Faults &f);  // from now on; power_on clears them
 // --- memory ----------------------------------------------------------------
 
 // The 1 MB array itself.  The driver's objects that have far addresses
-// (those core/farobjects.h lists) are host globals mapped at linear addresses
+// (those startup/seam.h lists) are host globals mapped at linear addresses
 // in the driver's segment: peek/poke, far pointers and the DMA reach them
 // there, a raw index into memory() does not.
 uint8_t *memory();  // 1 MB, linear addresses

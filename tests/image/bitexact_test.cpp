@@ -16,8 +16,7 @@
 
 #include "platform/sim/sim.h"
 #include "imagepc/image_driver.h"
-
-int kavix_main(int, char **);
+#include "startup/seam.h"  // kavix_main
 
 namespace {
 
