@@ -1,6 +1,9 @@
-// The simulated PC: what the tests use to build a machine, drive its clock,
-// feed the card's input, read what came out and look at every port access.
-// The driver itself only sees platform/platform.h; this header is for tests.
+// The simulated PC's interface, for the tests, the benchmarks, the fuzz
+// targets and the kavix command (cli/): build a machine, drive its clock,
+// feed the card's input, run the driver's program, read what came out and
+// look at every port access.  The driver itself only sees
+// platform/platform.h; the simulated PC sees of the driver only
+// startup/seam.h.
 //
 // One machine per process.  Tests run one per process under CTest, so each
 // starts with the driver's load-time globals, like a freshly loaded driver.
