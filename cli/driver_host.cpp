@@ -5,8 +5,7 @@
 #include "cli/failure.h"
 #include "host/protocol.h"
 #include "platform/sim/sim.h"
-
-int kavix_main(int, char **);
+#include "startup/seam.h"  // kavix_main
 
 namespace cli {
 namespace {

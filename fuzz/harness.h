@@ -10,8 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
-
-int kavix_main(int, char **);
+#include "startup/seam.h"  // kavix_main
 
 namespace fuzz {
 

@@ -6,24 +6,17 @@
 
 #include <stdint.h>
 
-#include "host/protocol.h"
 #include "platform/platform.h"
+#include "startup/seam.h"
 
-extern uint8_t ptsrname[17];  // length-prefixed copy of the name
+// The entries (mainproc, GET_PIXEL, PUT_PIXEL), the signature and the name
+// the host reads (ptsrname) are declared in startup/seam.h, the driver's
+// side toward the platforms.
+
 // The host's interrupt and the vector it had before the driver took it:
 // set by the install, given back by the removal.
 extern uint8_t oldintno;
 extern farptr oldintvec;
-
-// Signature at offset 2 of the interrupt entry, 11 bytes, no terminator.
-extern const char kavix_signature[KAVIX_SIGNATURE_BYTES];
-
-// Entered from the assembly stubs (platform/dos/entries.S), by these names.
-extern "C" {
-void mainproc(REGPACK *r);  // dispatcher, function code in AH
-void GET_PIXEL(REGPACK *r);
-void PUT_PIXEL(REGPACK *r);
-}
 
 // Function FFh: brings the card to rest, frees the environment and the
 // driver's block and gives the host's vector back.

@@ -1,9 +1,10 @@
 // The PC as the driver sees it: DOS, the interrupt table, the I/O ports and
 // the little C runtime the driver needs.  This header is everything the
-// shared code (core/, config/, sb/, dsp/) may use of the machine.  It has two
-// implementations: platform/dos (real mode, the product) and platform/sim
-// (a simulated PC for the Linux build).  platform/runtime holds the parts
-// that are plain C++ and serve both (formatting, number conversion, strings).
+// driver's code (startup/ host/ session/ signal/ config/ sb/) may use of the
+// machine.  It has two implementations: platform/dos (real mode, the
+// product) and platform/sim (a simulated PC for the Linux build).
+// platform/runtime holds the parts that are plain C++ and serve both
+// (formatting, number conversion, strings).
 #ifndef KAVIX_PLATFORM_PLATFORM_H
 #define KAVIX_PLATFORM_PLATFORM_H
 
@@ -140,7 +141,7 @@ void pc_write(const char *text, uint16_t n);
 // ---------------------------------------------------------------------------
 // The driver's entry points as the hardware and the host reach them
 // ---------------------------------------------------------------------------
-// The shared code implements the C++ side (core/sbintr.h, sb/buffers.h); the
+// The driver implements the C++ side (declared in startup/seam.h); the
 // platform presents them at far addresses: on DOS small assembly stubs that
 // save what the entry keeps, switch segments and stack and call the C++; in
 // the simulation host-side code planted at an address.  The bytes at the

@@ -7,11 +7,9 @@
 
 #include "platform/platform.h"
 #include "sb/card.h"
+#include "startup/seam.h"  // mem_8, STORAGE_BYTES, inthandler
 
-enum { STORAGE_BYTES = 16000 };
-
-extern uint8_t mem_8[STORAGE_BYTES];  // the only storage for audio
-extern int16_t *const mem_16;         // the same storage as 16-bit samples
+extern int16_t *const mem_16;  // mem_8 as 16-bit samples
 
 void set_blocklength(uint16_t n);
 void get_buffers(int16_t c8, int16_t c16);
@@ -23,7 +21,5 @@ void start_input16(void);
 void start_output16(void);
 void stop_sound(void);
 void toggleblock(volatile int16_t *p);
-// The card's interrupt routine, entered from the assembly stub by this name.
-extern "C" void inthandler(void);
 
 #endif

@@ -5,12 +5,13 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "startup/seam.h"
 
-extern char tsrname[16];
+// tsrname and installedtsrname, which have far addresses, and the program's
+// main are declared in startup/seam.h.
 extern uint8_t tsralreadyinstalled;
 extern uint8_t thistsrinstalled;
 extern uint8_t installedtsrno;
-extern char installedtsrname[16];
 
 void checkiftsrisinstalled(void);
 void uninstall(void);

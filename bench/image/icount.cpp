@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/image/image_driver.h"
+#include "imagepc/image_driver.h"
 
 namespace {
 

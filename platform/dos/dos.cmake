@@ -66,7 +66,7 @@ add_test(NAME dos_resident_check
 # Linux tools of the DOSBox scenarios: the Linux build's calibration table,
 # and the tone measurement of captured audio.
 add_executable(kavix_calib_linux tests/dos/calib_linux.cpp)
-target_link_libraries(kavix_calib_linux kavix_sim)
+target_link_libraries(kavix_calib_linux kavix_driver kavix_sim)
 add_executable(kavix_tones tests/dos/tones.cpp)
 
 # One CTest test per DOSBox scenario; independent, so CTest runs them side

@@ -10,11 +10,11 @@
 // middle of a host call and runs on a stack of its own.  The compiled code
 // needs DS = ES = SS, the direction flag clear and the upper half of ESP zero.
 //
-// The C++ functions called here are declared extern "C" (core/sbintr.h,
-// sb/buffers.h): mainproc, GET_PIXEL, PUT_PIXEL and inthandler.
+// The C++ functions called here are declared extern "C" in startup/seam.h:
+// mainproc, GET_PIXEL, PUT_PIXEL and inthandler.
     .code16
 
-#include "host/protocol.h"
+#include "startup/seam.h"
 #include "platform/dos/regpack.h"
 
 #define IRQ_STACK_BYTES 192  // the deepest use measured (140) and a third more (README.md)

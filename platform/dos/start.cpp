@@ -2,8 +2,7 @@
 // program's name from behind the environment, then main and exit with its
 // result.
 #include "platform/dos/dos.h"
-
-int main(int argc, char **argv);
+#include "startup/seam.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The far entry GET_PIXEL.
-#include "host/hostcalls.h"
+#include "startup/seam.h"
 #include "platform/sim/machine.h"
 
 farptr entry_get_pixel(void)

@@ -1,7 +1,7 @@
 // The card's hardware-interrupt entry.  The registers of the interrupted
 // program are not the handler's business: it gets none.
 #include "platform/sim/machine.h"
-#include "sb/buffers.h"
+#include "startup/seam.h"
 
 farptr entry_inthandler(void)
 {

@@ -1,5 +1,5 @@
 // The far entry PUT_PIXEL.
-#include "host/hostcalls.h"
+#include "startup/seam.h"
 #include "platform/sim/machine.h"
 
 farptr entry_put_pixel(void)

@@ -28,7 +28,7 @@ enum : uint16_t {
     ENTRY_GET_PIXEL_OFS = 0x0140,
     ENTRY_PUT_PIXEL_OFS = 0x0160,
     ENTRY_INTHANDLER_OFS = 0x0180,
-    // The driver's objects with far addresses (core/farobjects.h) from here
+    // The driver's objects with far addresses (startup/seam.h) from here
     // on, the transfer storage first (memory.cpp).
     FAR_OBJECTS_OFS = 0x4000,
 };

@@ -3,12 +3,12 @@
 // are mapped at linear addresses inside the driver's segment, as they lie on
 // DOS, and every access to those addresses (far pointers, DMA, peek/poke)
 // reaches the host object.  Which objects they are is the driver's one list,
-// core/farobjects.h.
+// KAVIX_FAR_OBJECTS of startup/seam.h.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "startup/farobjects.h"
+#include "startup/seam.h"
 
 #include "platform/sim/machine.h"
 

@@ -1,6 +1,9 @@
-// The simulated PC: what the tests use to build a machine, drive its clock,
-// feed the card's input, read what came out and look at every port access.
-// The driver itself only sees platform/platform.h; this header is for tests.
+// The simulated PC's interface, for the tests, the benchmarks, the fuzz
+// targets and the kavix command (cli/): build a machine, drive its clock,
+// feed the card's input, run the driver's program, read what came out and
+// look at every port access.  The driver itself only sees
+// platform/platform.h; the simulated PC sees of the driver only
+// startup/seam.h.
 //
 // One machine per process.  Tests run one per process under CTest, so each
 // starts with the driver's load-time globals, like a freshly loaded driver.
@@ -63,7 +66,7 @@ void set_faults(const Faults &f);  // from now on; power_on clears them
 // --- memory ----------------------------------------------------------------
 
 // The 1 MB array itself.  The driver's objects that have far addresses
-// (those core/farobjects.h lists) are host globals mapped at linear addresses
+// (those startup/seam.h lists) are host globals mapped at linear addresses
 // in the driver's segment: peek/poke, far pointers and the DMA reach them
 // there, a raw index into memory() does not.
 uint8_t *memory();  // 1 MB, linear addresses

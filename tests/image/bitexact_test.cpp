@@ -16,9 +16,8 @@
 
 #include "host/protocol.h"
 #include "platform/sim/sim.h"
-#include "tests/image/image_driver.h"
-
-int kavix_main(int, char **);
+#include "imagepc/image_driver.h"
+#include "startup/seam.h"  // kavix_main
 
 namespace {
 

@@ -1,22 +1,11 @@
-# The real DOS image in an emulated PC (libunicorn): the bit-exactness tests
+# The real DOS image in the Unicorn PC (imagepc/): the bit-exactness tests
 # against the Linux build (kavix_image_tests, made from tests/image/*.cpp by
 # the loop over test folders) and the instruction counter (kavix_icount).
-find_library(UNICORN_LIBRARY unicorn)
-if(NOT UNICORN_LIBRARY)
-  message(FATAL_ERROR "libunicorn not found: install libunicorn-dev (tools/deps)")
-endif()
-
-target_link_libraries(kavix_image_tests ${UNICORN_LIBRARY})
-target_compile_definitions(kavix_image_tests PRIVATE
-  KAVIX_BUILD_DIR="${CMAKE_BINARY_DIR}")
+target_link_libraries(kavix_image_tests kavix_imagepc)
 add_dependencies(kavix_image_tests dos_KAVIX)
 
-add_executable(kavix_icount bench/image/icount.cpp
-  tests/image/pc.cpp tests/image/elf_symbols.cpp tests/image/image_driver.cpp)
-target_include_directories(kavix_icount PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(kavix_icount ${UNICORN_LIBRARY})
-target_compile_definitions(kavix_icount PRIVATE
-  KAVIX_BUILD_DIR="${CMAKE_BINARY_DIR}")
+add_executable(kavix_icount bench/image/icount.cpp)
+target_link_libraries(kavix_icount kavix_imagepc)
 add_dependencies(kavix_icount dos_KAVIX)
 # The driver's instruction budgets per sample at 4800 values per second,
 # what a 386-class machine needs (README.md, Speed).  Instruction counts are

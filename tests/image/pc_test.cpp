@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "tests/image/image_driver.h"
-#include "tests/image/pc.h"
+#include "imagepc/image_driver.h"
+#include "imagepc/pc.h"
 
 namespace {
 

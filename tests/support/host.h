@@ -12,8 +12,7 @@
 #include "host/protocol.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
-
-int kavix_main(int, char **);
+#include "startup/seam.h"  // kavix_main
 
 namespace host {
 

@@ -1,8 +1,8 @@
 // The host's side of the real DOS image running in the emulated PC: install
 // it from a command line, then run receive and transmit sessions through its
 // software interrupt and far entries, one card block at a time.
-#ifndef KAVIX_TESTS_IMAGE_IMAGE_DRIVER_H
-#define KAVIX_TESTS_IMAGE_IMAGE_DRIVER_H
+#ifndef KAVIX_IMAGEPC_IMAGE_DRIVER_H
+#define KAVIX_IMAGEPC_IMAGE_DRIVER_H
 
 #include <stdint.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/image/elf_symbols.h"
-#include "tests/image/pc.h"
+#include "imagepc/elf_symbols.h"
+#include "imagepc/pc.h"
 
 namespace image {
 

@@ -1,4 +1,4 @@
-#include "tests/image/image_driver.h"
+#include "imagepc/image_driver.h"
 
 #include <stdlib.h>
 

@@ -19,8 +19,8 @@
 // its page, a DSP command the card lacks, a block left unacknowledged, an
 // interrupt handler without end of interrupt, an unclaimed port, ...) is
 // collected in complaints().
-#ifndef KAVIX_TESTS_IMAGE_PC_H
-#define KAVIX_TESTS_IMAGE_PC_H
+#ifndef KAVIX_IMAGEPC_PC_H
+#define KAVIX_IMAGEPC_PC_H
 
 #include <stdint.h>
 

@@ -1,4 +1,4 @@
-#include "tests/image/elf_symbols.h"
+#include "imagepc/elf_symbols.h"
 
 #include <elf.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-#include "tests/image/pc.h"
+#include "imagepc/pc.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -1,8 +1,8 @@
 // The symbol table of the linked DOS image (an ELF32 file): where the
 // entries, globals and stack bounds of this build lie.  Looked up by name, so
 // that the harness follows the image when its layout changes.
-#ifndef KAVIX_TESTS_IMAGE_ELF_SYMBOLS_H
-#define KAVIX_TESTS_IMAGE_ELF_SYMBOLS_H
+#ifndef KAVIX_IMAGEPC_ELF_SYMBOLS_H
+#define KAVIX_IMAGEPC_ELF_SYMBOLS_H
 
 #include <stdint.h>
 
