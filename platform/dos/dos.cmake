@@ -16,17 +16,27 @@ set(DOS_PLATFORM
 # The driver's own code as CMake globbed it for the Linux build.
 file(GLOB DOS_DRIVER_SOURCES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
   ${KAVIX_DRIVER_GLOBS})
-# The hottest loops are assembly in the DOS build (the same arithmetic; the
-# bit-exactness test of the DOS image holds them to the C++).
-list(REMOVE_ITEM DOS_DRIVER_SOURCES signal/txfill.cpp signal/amvalue.cpp
-  signal/fm8scan.cpp signal/qfmvalues.cpp signal/qfmpasses.cpp signal/getvalue.cpp
-  signal/rxwalk.cpp)
-list(APPEND DOS_DRIVER_SOURCES signal/i386/txfill.S signal/i386/amvalue.S
-  signal/i386/fm8scan.S signal/i386/qfmvalues.S signal/i386/qfmpasses.S
-  signal/i386/getvalue.S signal/i386/rxwalk.S signal/i386/offsets.cpp)
+# The hottest loops are assembly in the DOS build: each ROOM/i386/NAME.S
+# takes the place of its twin ROOM/NAME.cpp (the same arithmetic; the
+# bit-exactness test of the DOS image holds the two to the same results), and
+# ROOM/i386/offsets.cpp generates what they use of the C++ (build-com.sh).
+# The folder is the table.
+file(GLOB DOS_TWINS RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS */i386/*.S)
+foreach(twin ${DOS_TWINS})
+  get_filename_component(room ${twin} DIRECTORY)
+  get_filename_component(room ${room} DIRECTORY)
+  get_filename_component(name ${twin} NAME_WE)
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${room}/${name}.cpp)
+    message(FATAL_ERROR "${twin} has no C++ twin ${room}/${name}.cpp")
+  endif()
+  list(REMOVE_ITEM DOS_DRIVER_SOURCES ${room}/${name}.cpp)
+endforeach()
+file(GLOB DOS_OFFSETS RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
+  */i386/offsets.cpp)
+list(APPEND DOS_DRIVER_SOURCES ${DOS_TWINS} ${DOS_OFFSETS})
 file(GLOB DOS_HEADERS CONFIGURE_DEPENDS
-  startup/*.h host/*.h session/*.h signal/*.h signal/i386/*.h config/*.h sb/*.h
-  platform/*.h platform/dos/*.h)
+  startup/*.h host/*.h session/*.h signal/*.h config/*.h sb/*.h */i386/*.h
+  */i386/*.inc platform/*.h platform/dos/*.h)
 # HOST.COM draws the demo's test picture with the Linux command's definitions.
 list(APPEND DOS_HEADERS ${CMAKE_SOURCE_DIR}/cli/marker_format.h
   ${CMAKE_SOURCE_DIR}/cli/test_picture.h)
