@@ -64,7 +64,7 @@ static void prepare(int16_t sixteen)
 {
     card.use16bit = sixteen;
     corfactor = 0;
-    calibrate();
+    calibrate(sixteen);
     prepare_outsignal8();
     reset_session_state();
     session.rxmode = 1;

@@ -4,7 +4,6 @@
 
 #include "config/settings.h"
 #include "platform/platform.h"
-#include "sb/setup.h"
 
 uint16_t samplerate = 43200;
 int32_t realsamplerate = 0;
@@ -15,10 +14,10 @@ int16_t outsignal[360];
 // 16-bit and for 8-bit transfers; corfactor corrects it further.
 enum { RATE_OFFSET_16BIT = 104, RATE_OFFSET_8BIT = 1882 };
 
-void calibrate(void)
+void calibrate(int16_t sixteen)
 {
     int32_t r = (int32_t)samplerate * 10 + (int32_t)corfactor;
-    r += card.use16bit ? RATE_OFFSET_16BIT : RATE_OFFSET_8BIT;
+    r += sixteen ? RATE_OFFSET_16BIT : RATE_OFFSET_8BIT;
     realsamplerate = r;
 
     // Whole samples in one period of the 2400 Hz carrier (48000 is twice

@@ -11,7 +11,8 @@ extern int32_t AddPhase;        // AM carrier step, 1/10000 degree per sample
 extern int16_t outsignal[360];  // 3000 * sin(k degrees), truncated
 
 // Computes realsamplerate, AddPhase and outsignal from samplerate, corfactor
-// and card.use16bit.  Uses floating point: start-up only.
-void calibrate(void);
+// and the width of the card's transfers (`sixteen`: 1 for 16-bit ones, which
+// the card runs at another offset).  Uses floating point: start-up only.
+void calibrate(int16_t sixteen);
 
 #endif

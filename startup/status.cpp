@@ -50,6 +50,6 @@ int16_t printsbstatus(void)
     else
         pc_printf("Not using 16-bit input/output.\n");
 
-    calibrate();
+    calibrate(card.use16bit);
     return 1;
 }

@@ -2,7 +2,10 @@
 # Compiles every file of the driver's shared code (and the runtime both
 # builds share) as freestanding real-mode code, the way KAVIX.COM is built,
 # and checks that nothing outside the driver and the platform interface is
-# called.  Usage: dos-compile-check.sh SOURCE_DIR OUT_DIR
+# called, and that the shared code carries no conditional compilation on the
+# target: the one place that is the DOS build's own is the assembly twins
+# beside their C++ (ROOM/i386/, which the DOS build compiles in place of
+# their twins).  Usage: dos-compile-check.sh SOURCE_DIR OUT_DIR
 set -eu
 src=$1
 out=$2
@@ -38,6 +41,17 @@ for s in $(nm -u $objs | awk '{print $2}' | sort -u); do
 done
 if [ -n "$missing" ]; then
   echo "FAILED: the shared code calls what neither it nor the platform defines:$missing"
+  exit 1
+fi
+# Include guards, and the guard that keeps a header's C++ from the assembler
+# where .S files include it, are the only conditionals.
+conditionals=$(cd "$src" && grep -nE '^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif)([^a-z]|$)' \
+  startup/*.cpp startup/*.h host/*.cpp host/*.h session/*.cpp session/*.h \
+  signal/*.cpp signal/*.h config/*.cpp config/*.h sb/*.cpp sb/*.h 2>/dev/null |
+  grep -vE '#ifndef KAVIX_[A-Z0-9_]+_H$' | grep -vE '#ifndef __ASSEMBLER__$' || true)
+if [ -n "$conditionals" ]; then
+  echo "FAILED: the shared code compiles conditionally (only ROOM/i386/ may know the target):"
+  echo "$conditionals"
   exit 1
 fi
 echo "DOS compile check: $(echo $files | wc -w) files compile as real-mode code"

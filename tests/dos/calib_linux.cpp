@@ -5,15 +5,14 @@
 
 #include "config/calib.h"
 #include "config/settings.h"
-#include "sb/setup.h"
 
 int main(int argc, char **argv)
 {
     if (argc < 3)
         return 2;
-    card.use16bit = (int16_t)atoi(argv[1]);
+    int16_t sixteen = (int16_t)atoi(argv[1]);
     corfactor = (int16_t)atoi(argv[2]);
-    calibrate();
+    calibrate(sixteen);
     printf("realsamplerate %ld\nAddPhase %ld\n", (long)realsamplerate,
            (long)AddPhase);
     for (int k = 0; k < 360; k++)

@@ -6,20 +6,17 @@
 #include "config/calib.h"
 #include "config/settings.h"
 #include "platform/platform.h"
-#include "sb/setup.h"
 
-// The two inputs of the calibration, set here instead of by the card probe
-// and the options (the card's use16bit).
-sb_card card;
+// Set here instead of by the options.
 int16_t corfactor;
 
 int main(int argc, char **argv)
 {
     if (argc < 3)
         return 2;
-    card.use16bit = (int16_t)pc_strtol(argv[1], 0, 10);
+    int16_t sixteen = (int16_t)pc_strtol(argv[1], 0, 10);
     corfactor = (int16_t)pc_strtol(argv[2], 0, 10);
-    calibrate();
+    calibrate(sixteen);
     pc_printf("realsamplerate %ld\nAddPhase %ld\n", (long)realsamplerate,
               (long)AddPhase);
     for (int k = 0; k < 360; k++)

@@ -32,7 +32,7 @@ protected:
     {
         card.use16bit = sixteen;
         corfactor = correction;
-        calibrate();
+        calibrate(sixteen);
         prepare_outsignal8();
         reset_session_state();
         sig::layout8();
