@@ -105,28 +105,18 @@ void mainproc(REGPACK *r)
 
 void GET_PIXEL(REGPACK *r)
 {
-    uint16_t ax;
-    int16_t empty = queue_empty(session.queue);
-    if (empty)
-        // KAVIX_FAR_REFUSED_AX: AH = 0, and AL the 1 that queue_empty gave
-        // (taken from the result, the shorter code).
-        ax = (uint16_t)(uint8_t)empty;
+    uint8_t value;
+    if (queue_take(session.queue, value))
+        r->r_ax = (uint16_t)(KAVIX_FAR_DONE << 8 | value);
     else
-        ax = (uint16_t)(KAVIX_FAR_DONE << 8 | dequeueb(session.queue));
-    r->r_ax = ax;
+        r->r_ax = KAVIX_FAR_REFUSED_AX;  // empty
 }
 
 void PUT_PIXEL(REGPACK *r)
 {
-    uint16_t value = (uint8_t)r->r_ax;
-    int16_t full = queue_full(session.queue);
-    if (full) {
-        // KAVIX_FAR_REFUSED_AX, the value dropped (AL is queue_full's 1).
-        r->r_ax = (uint16_t)(uint8_t)full;
-        return;
-    }
-    // Only the card's interrupt runs between the test and the enqueue, and
-    // while transmitting it only takes values out: there is room.
-    enqueueb(session.queue, value);
-    r->r_ax = (uint16_t)(KAVIX_FAR_DONE << 8 | value);
+    uint8_t value = (uint8_t)r->r_ax;
+    if (queue_put(session.queue, value))
+        r->r_ax = (uint16_t)(KAVIX_FAR_DONE << 8 | value);
+    else
+        r->r_ax = KAVIX_FAR_REFUSED_AX;  // full: the value dropped
 }

@@ -40,8 +40,9 @@ static uint16_t region_start(uint32_t page_position, int16_t c)
 // placed in the storage (at `linear` for the DMA); prefix and region are
 // filled with `silence`.
 template <typename Sample>
-static HOT_INLINE void place_region(sb_channel &ch, farptr storage,
-                                    uint32_t linear, int16_t c, uint8_t silence)
+static HOT_INLINE void place_region(sb_channel &ch, Sample *near_storage,
+                                    farptr storage, uint32_t linear, int16_t c,
+                                    uint8_t silence)
 {
     const uint32_t width = sizeof(Sample);
     uint16_t start = region_start((linear / width) % DMA_PAGE, c);
@@ -50,6 +51,8 @@ static HOT_INLINE void place_region(sb_channel &ch, farptr storage,
     ch.cyclistlength = c;
     ch.blockptr[0] = buf;
     ch.blockptr[1] = far_add(buf, (uint16_t)(width * card.blocklength));
+    ch.block[0] = near_storage + start;
+    ch.block[1] = near_storage + start + card.blocklength;
     uint32_t addr = far_linear(buf);
     ch.buffer_addr = addr;
     ch.buffer_page = (uint16_t)(addr / DMA_PAGE);
@@ -69,9 +72,10 @@ void get_buffers(int16_t c8, int16_t c16)
     }
     farptr storage = far_from_near(mem_8);
     uint32_t linear = far_linear(storage);
-    place_region<uint8_t>(card.ch8, storage, linear, c8, SILENCE_8);
+    place_region<uint8_t>(card.ch8, mem_8, storage, linear, c8, SILENCE_8);
     if (card.use16bit == 1)
-        place_region<int16_t>(card.ch16, far_from_near(mem_16), linear, c16, 0);
+        place_region<int16_t>(card.ch16, mem_16, far_from_near(mem_16), linear,
+                              c16, 0);
 
     card.ch8.curblock = 0;
     card.ch16.curblock = 0;

@@ -57,6 +57,8 @@ struct sb_channel {
     // Far pointers to the first sample of the region and of each block.
     farptr buf;
     farptr blockptr[2];
+    // The blocks as near pointers, as the hooks are handed them.
+    void *block[2];
     int16_t cyclistlength;  // samples of the prefix in front of block 0
     uint32_t buffer_addr;   // linear address of the region
     uint16_t buffer_page;

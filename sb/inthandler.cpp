@@ -15,7 +15,7 @@ void toggleblock(volatile int16_t *p)
 template <typename Sample>
 static HOT_INLINE void copy_history(const sb_channel &ch)
 {
-    Sample *block0 = (Sample *)far_to_near(ch.buf);
+    Sample *block0 = (Sample *)ch.block[0];
     int16_t history = ch.cyclistlength;
     pc_memcpy(block0 - history, block0 + card.bufferlength - history,
               (size_t)history * sizeof(Sample));
@@ -34,7 +34,7 @@ static HOT_INLINE void serve_block(sb_channel &ch, const uint16_t &ackport,
             copy_history<Sample>(ch);
         hookptr hook = ch.handler;
         if (hook)
-            hook(*card.hookstate, far_to_near(ch.blockptr[ch.curblock]));
+            hook(*card.hookstate, ch.block[ch.curblock]);
         toggleblock(&ch.curblock);
     }
     inportb(ackport);

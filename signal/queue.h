@@ -83,23 +83,41 @@ inline int16_t queue_successor(int16_t i)
     return n;
 }
 
-// Stores the low 8 bits; dropped when full.
-inline void enqueueb(value_queue &q, uint16_t value)
+// One value in; false (and the value dropped) when the queue is full.  The
+// host's PUT_PIXEL, which tells the host which it was.
+inline bool queue_put(value_queue &q, uint8_t value)
 {
     int16_t h = q.head;
     int16_t n = queue_successor(h);
     if (n == q.tail)
-        return;
-    q.aqueue[h] = (uint8_t)value;
+        return false;
+    q.aqueue[h] = value;
     q.head = n;
+    return true;
+}
+
+// One value out; false when the queue is empty.  The host's GET_PIXEL.
+inline bool queue_take(value_queue &q, uint8_t &value)
+{
+    int16_t t = q.tail;
+    if (t == q.head)
+        return false;
+    value = q.aqueue[t];
+    q.tail = queue_successor(t);
+    return true;
+}
+
+// Stores the low 8 bits; dropped when full.
+inline void enqueueb(value_queue &q, uint16_t value)
+{
+    queue_put(q, (uint8_t)value);
 }
 
 // QUEUE_EMPTY_VALUE when empty.
 inline uint8_t dequeueb(value_queue &q)
 {
-    queue_reader r(q);
-    uint8_t v = r.take();
-    r.publish();
+    uint8_t v = QUEUE_EMPTY_VALUE;
+    queue_take(q, v);
     return v;
 }
 
