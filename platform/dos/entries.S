@@ -17,7 +17,7 @@
 #include "startup/seam.h"
 #include "platform/dos/regpack.h"
 
-#define IRQ_STACK_BYTES 192  // the deepest use measured (140) and a third more (README.md)
+#define IRQ_STACK_BYTES 224  // the deepest use measured (176) and a quarter more (README.md)
 
     .section .bss.kavix_entries,"aw",@nobits
     .balign 4

@@ -30,7 +30,6 @@ value:
     .globl rx_walk_setup
 rx_walk_setup:
     movl ARG_STATE + SUB(%esp), %esi
-    movl %esi, STATE + SUB(%esp)
     // Without a positive step the walk would never leave the block.
     movl S_datarate10_L(%esi), %ecx
     testl %ecx, %ecx
@@ -48,7 +47,6 @@ rx_walk_setup:
     jg 1f
     movl %ecx, QUICK + SUB(%esp)
 1:  leal S_queue + Q_aqueue_B(%esi), %eax
-    movl %eax, QRING + SUB(%esp)
     leal K_QUEUE_SLOTS(%eax), %edx
     movl %edx, QEND + SUB(%esp)
     movswl S_queue + Q_head_W(%esi), %edx
@@ -74,7 +72,7 @@ rx_walk_setup:
 // EBP carried through the state.
     .globl rx_walk_long_step
 rx_walk_long_step:
-    movl STATE + SUB(%esp), %edx
+    movl ARG_STATE + SUB(%esp), %edx
     movl %ebp, S_locfraction_L(%edx)
     movswl %bx, %eax
     pushl %eax
@@ -82,7 +80,7 @@ rx_walk_long_step:
     calll rx_long_step
     addl $8, %esp
     movl %eax, %ebx
-    movl STATE + SUB(%esp), %edx
+    movl ARG_STATE + SUB(%esp), %edx
     movl S_locfraction_L(%edx), %ebp
     retw
 
@@ -90,9 +88,10 @@ rx_walk_long_step:
 // stored, the carry into the next block, and the walk's return.
     .globl rx_walk_finish, rx_walk_out
 rx_walk_finish:
-    movl STATE(%esp), %edx
+    movl ARG_STATE(%esp), %edx
     movl QHEAD(%esp), %eax
-    subl QRING(%esp), %eax
+    subl QEND(%esp), %eax
+    addl $K_QUEUE_SLOTS, %eax
     movw %ax, S_queue + Q_head_W(%edx)
     movb VALUE(%esp), %al
     movb %al, S_currentvalue_B(%edx)
