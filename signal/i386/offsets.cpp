@@ -74,6 +74,8 @@ void emit_offsets(void)
     CONSTANT(QFM_SCALE_SHIFT);
     CONSTANT(QFM_AVERAGE);
     CONSTANT(QFM_SLIDE_LIMIT);
+    CONSTANT(QFM_HZ_FACTOR);
+    CONSTANT(QFM_HZ_SHIFT);
     CONSTANT(RX_FAST_STEP_LIMIT);
 
     // The value tables (getvalue.S).
