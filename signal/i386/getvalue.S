@@ -1,34 +1,30 @@
 // Frequency to picture value (signal/demod.h) for the DOS build: the same two
-// tables as signal/getvalue.cpp, their bounds and values from signal/getvalue.h
-// (through offsets.h), with exact reciprocals for the divisions by
-// PICTURE_DIVISOR and SECOND_STEP_HZ.  Both FM demodulators take one per
-// value.
+// tables as signal/getvalue.cpp, their bounds and values from
+// signal/getvalue.h (through offsets.h), with exact reciprocals for the
+// divisions.  Both FM demodulators take one per value.
 //
 //   uint8_t getvalue(int16_t f, int16_t mode);
 //
 // Called with register arguments, as HOT_CALL has the compiled code call it
 // (f in AX, the receive mode in DX; EBX, ESI, EDI, EBP kept).
 #include "signal/i386/offsets.h"
+#include "signal/i386/reciprocal.inc"
     .code16
 
-// The divisions as a multiplication and a shift: x / d = x * ceil(2^s / d)
-// >> s, exact while x * (ceil(2^s / d) d - 2^s) < 2^s for every x the table
-// divides (checked below for the largest; the bit-exactness test of the DOS
-// image checks every quotient).  The first table divides 0 ...
-// PICTURE_SCALE (PICTURE_HIGH_HZ - 1 - PICTURE_LOW_HZ) by PICTURE_DIVISOR
-// (25: * 5243 >> 17), the second 1 ... PICTURE_HIGH_HZ - 1 - PICTURE_LOW_HZ
-// by SECOND_STEP_HZ (13: * 5042 >> 16).
-#define RECIPROCAL(d, s) (((1 << (s)) + (d) - 1) / (d))
+// The divisions by PICTURE_DIVISOR (25: * 5243 >> 17) over the first
+// table's 0 ... PICTURE_SCALE (PICTURE_HIGH_HZ - 1 - PICTURE_LOW_HZ) and by
+// SECOND_STEP_HZ (13: * 5042 >> 16) over the second's 1 ...
+// PICTURE_HIGH_HZ - 1 - PICTURE_LOW_HZ, as exact reciprocals (reciprocal.inc).
 #define PICTURE_SHIFT 17
 #define PICTURE_RECIPROCAL RECIPROCAL(K_PICTURE_DIVISOR, PICTURE_SHIFT)
 #define STEP_SHIFT 16
 #define STEP_RECIPROCAL RECIPROCAL(K_SECOND_STEP_HZ, STEP_SHIFT)
 #define BAND (K_PICTURE_HIGH_HZ - 1 - K_PICTURE_LOW_HZ)
-.if K_PICTURE_SCALE * BAND * (PICTURE_RECIPROCAL * K_PICTURE_DIVISOR - (1 << PICTURE_SHIFT)) >= (1 << PICTURE_SHIFT)
-.error "getvalue.S: the reciprocal of PICTURE_DIVISOR is not exact over the band"
+.if RECIPROCAL_INEXACT(K_PICTURE_DIVISOR, PICTURE_SHIFT, K_PICTURE_SCALE * BAND)
+.error "getvalue.S: the reciprocal of PICTURE_DIVISOR is not exact"
 .endif
-.if BAND * (STEP_RECIPROCAL * K_SECOND_STEP_HZ - (1 << STEP_SHIFT)) >= (1 << STEP_SHIFT)
-.error "getvalue.S: the reciprocal of SECOND_STEP_HZ is not exact over the band"
+.if RECIPROCAL_INEXACT(K_SECOND_STEP_HZ, STEP_SHIFT, BAND)
+.error "getvalue.S: the reciprocal of SECOND_STEP_HZ is not exact"
 .endif
 
     .section .text.getvalue,"ax",@progbits

@@ -23,6 +23,7 @@
 #include "signal/rxblock.h"
 #include "signal/state.h"
 #include "signal/txblock.h"
+#include "signal/txfill.h"
 
 // "->NAME VALUE WIDTH": WIDTH 0 for a plain number.
 #define EMIT(name, value, width)                                               \
@@ -49,6 +50,22 @@ void emit_offsets(void)
     CONSTANT(FIXED_PACE);
     CONSTANT(QUEUE_SLOTS);
     CONSTANT(QUEUE_EMPTY_VALUE);
+
+    // The transmit loops' arithmetic (txfill.S).
+    CONSTANT(AM_DIVISOR);
+    CONSTANT(AM16_SHIFT);
+    CONSTANT(AM8_SHIFT);
+    CONSTANT(AM8_SILENCE);
+    CONSTANT(FM16_GAIN);
+    CONSTANT(FM_STEP_UNIT);
+    CONSTANT(FM_TURN_STEPS);
+    CONSTANT(FM_ENTRY_STEPS);
+    CONSTANT(FM_HIGH_FROM);
+    CONSTANT(FM_LOW_SLOPE);
+    CONSTANT(FM_LOW_BASE);
+    CONSTANT(FM_HIGH_SLOPE);
+    CONSTANT(FM_HIGH_OFFSET);
+
     CONSTANT(AM_WINDOW);
     CONSTANT(FM_SCAN);
     CONSTANT(ZERO_LINE);

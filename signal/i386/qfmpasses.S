@@ -98,7 +98,8 @@ channels:
 // EDI - 2 (QFM_REACH + 1)): the quadrature derivative, then
 // ((Q I' >> QFM_PRODUCT_SHIFT) - (I Q' >> QFM_PRODUCT_SHIFT)) <<
 // QFM_SCALE_SHIFT over the amplitude + 1 as a 16-bit number.
-#define K(array, i) qfm + QFM_##array##_W - 2 * (K_QFM_REACH + 1) + 2 * (i)(%edi)
+#define BACK (2 * (K_QFM_REACH + 1))  // entry k's bytes below EDI
+#define K(array, i) qfm + QFM_##array##_W - BACK + 2 * (i)(%edi)
 frequency:
     movswl K(qch, 1), %ebx
     movswl K(qch, -1), %eax
