@@ -31,6 +31,11 @@
 .if RECIPROCAL_INEXACT(VALUE_DIVISOR, VALUE_SHIFT, WINDOW_MAX)
 .error "amvalue.S: the reciprocal of AM_WINDOW / AM_GAIN is not exact"
 .endif
+// The loops below are unrolled for a window of 18: three runs of six
+// samples each, and the 16-bit deviation whole.
+.if K_AM_WINDOW - 18
+.error "amvalue.S: the loops are unrolled for a window of 18 samples"
+.endif
 
     .section .text.amvalue,"ax",@progbits
 
