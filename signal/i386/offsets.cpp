@@ -5,6 +5,13 @@
 // marker below into a line of signal/i386/offsets.h, which the .S files
 // include; nothing of it is linked.
 //
+// Every number a .S shares with its C++ twin is named once, in the twin's
+// header, used there by the C++ and exported here as K_NAME; a .S writes no
+// such number as a literal.  What only the assembly's tricks need (an exact
+// reciprocal for a division, say) is the .S's own #define, derived from the
+// K_ names where the preprocessor can, and checked when it assembles
+// (signal/i386/reciprocal.inc) as far as it can be.
+//
 // A field or object gets a name that carries its width: NAME_B, NAME_W or
 // NAME_L for 1, 2 or 4 bytes (of an array: of one element).  An instruction
 // of the wrong width then names a symbol that does not exist, and the link
@@ -43,6 +50,7 @@
 void emit_offsets(void);
 void emit_offsets(void)
 {
+    // The blocks, the carrier's phase units and the queue.
     CONSTANT(RX_BLOCK);
     CONSTANT(TX_BLOCK);
     CONSTANT(PHASE_PER_ENTRY);
@@ -50,8 +58,9 @@ void emit_offsets(void)
     CONSTANT(FIXED_PACE);
     CONSTANT(QUEUE_SLOTS);
     CONSTANT(QUEUE_EMPTY_VALUE);
+    CONSTANT(RX_FAST_STEP_LIMIT);
 
-    // The transmit loops' arithmetic (txfill.S).
+    // The transmit loops' arithmetic (signal/txfill.h).
     CONSTANT(AM_DIVISOR);
     CONSTANT(AM16_SHIFT);
     CONSTANT(AM8_SHIFT);
@@ -66,14 +75,20 @@ void emit_offsets(void)
     CONSTANT(FM_HIGH_SLOPE);
     CONSTANT(FM_HIGH_OFFSET);
 
+    // The AM value (signal/amvalue.h).
     CONSTANT(AM_WINDOW);
     CONSTANT(AM_GAIN);
     CONSTANT(AM_VALUE_MAX);
     CONSTANT(AM16_STEP);
+
+    // The zero-crossing scan (signal/fm8scan.h).
     CONSTANT(FM_SCAN);
     CONSTANT(ZERO_LINE);
     CONSTANT(FM_CROSSING_STEPS);
     CONSTANT(FM_HZ_SCALE);
+
+    // The quadrature passes (signal/qfmpasses.h) and value walk
+    // (signal/qfmvalues.h).
     CONSTANT(QFM_ENTRIES);
     CONSTANT(QFM_REACH);
     CONSTANT(QFM_LEAD);
@@ -98,9 +113,8 @@ void emit_offsets(void)
     CONSTANT(QFM_SLIDE_LIMIT);
     CONSTANT(QFM_HZ_FACTOR);
     CONSTANT(QFM_HZ_SHIFT);
-    CONSTANT(RX_FAST_STEP_LIMIT);
 
-    // The value tables (getvalue.S).
+    // The value tables (signal/getvalue.h).
     CONSTANT(SECOND_TABLE_MODE);
     CONSTANT(PICTURE_LOW_HZ);
     CONSTANT(PICTURE_HIGH_HZ);
