@@ -3,9 +3,9 @@
 
 static uint8_t am_value(int32_t d, int32_t k)
 {
-    int32_t v = (d * 3) / k;
-    if (v > 255)
-        v = 255;
+    int32_t v = (d * AM_GAIN) / k;
+    if (v > AM_VALUE_MAX)
+        v = AM_VALUE_MAX;
     return (uint8_t)v;
 }
 
@@ -35,6 +35,5 @@ uint8_t am_value8(const uint8_t *window)
 
 uint8_t am_value16(const int16_t *window)
 {
-    // 16-bit samples count 1/256 of an 8-bit step.
-    return am_value(window_deviation(window), (int32_t)AM_WINDOW * 256);
+    return am_value(window_deviation(window), (int32_t)AM_WINDOW * AM16_STEP);
 }

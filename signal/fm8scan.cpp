@@ -4,14 +4,15 @@
 #include "config/calib.h"
 #include "platform/platform.h"
 
-// Where the side that q[0], q[1] and q[2] confirmed began, in hundredths of
-// a sample back from x: the line through q[3] (the last sample on the old
-// side) and q[2] meets the zero line there.
+// Where the side that q[0], q[1] and q[2] confirmed began, in
+// FM_CROSSING_STEPS per sample back from x: the line through q[3] (the last
+// sample on the old side) and q[2] meets the zero line there.
 static HOT_INLINE int32_t crossing_back(const uint8_t *x, const uint8_t *q)
 {
     int16_t a = q[3], b = q[2];
-    int32_t fraction = ((int32_t)100 * (a - ZERO_LINE)) / (a - b);
-    return fraction + (int32_t)100 * (int16_t)(x - q) - 300;
+    int32_t fraction = ((int32_t)FM_CROSSING_STEPS * (a - ZERO_LINE)) / (a - b);
+    return fraction + (int32_t)FM_CROSSING_STEPS * (int16_t)(x - q) -
+           3 * FM_CROSSING_STEPS;
 }
 
 // The scan runs from the read position back.  Which side is confirmed, and
@@ -94,9 +95,10 @@ crossed_above:
 done:
     if (crossings == 0)
         return 0;
-    int32_t span =
-        crossing_back(x, oldest) - crossing_back(x, newest);  // hundredths
-    // crossings half-periods in span / 100 samples of a clock of
-    // realsamplerate / 10 Hz.
-    return (int16_t)(((int32_t)crossings * realsamplerate * 10) / (2 * span));
+    int32_t span = crossing_back(x, oldest) -
+                   crossing_back(x, newest);  // FM_CROSSING_STEPS per sample
+    // crossings half-periods in span / FM_CROSSING_STEPS samples of a clock
+    // of realsamplerate / FM_RATE_STEPS Hz.
+    return (int16_t)(((int32_t)crossings * realsamplerate * FM_HZ_SCALE) /
+                     (2 * span));
 }

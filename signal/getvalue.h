@@ -2,7 +2,9 @@
 // table maps 1500 ... 2300 Hz linearly onto 0 ... 255; the second (receive
 // mode -2) keeps 0, 1 and 2 for the sync bands around 1200, 1300 and 1100 Hz
 // and gives every other frequency a value with both low bits set.  Inline
-// for the demodulators, which take one per value.
+// for the demodulators, which take one per value.  The DOS build's twin
+// (signal/i386/getvalue.S) takes the constants below from
+// signal/i386/offsets.cpp.
 #ifndef KAVIX_SIGNAL_GETVALUE_H
 #define KAVIX_SIGNAL_GETVALUE_H
 
@@ -10,30 +12,63 @@
 
 #include "platform/platform.h"
 
-enum { SECOND_TABLE_MODE = -2 };  // rxmode of the second value table
+enum {
+    SECOND_TABLE_MODE = -2,  // rxmode of the second value table
+
+    // The picture band, in both tables: from PICTURE_LOW_HZ (exclusive in
+    // the second table) to below PICTURE_HIGH_HZ; from there on the value is
+    // PICTURE_VALUE_MAX.
+    PICTURE_LOW_HZ = 1500,
+    PICTURE_HIGH_HZ = 2300,
+    PICTURE_VALUE_MAX = 255,
+    // The first table's value: PICTURE_SCALE (f - PICTURE_LOW_HZ) /
+    // PICTURE_DIVISOR, 0 below the band.
+    PICTURE_SCALE = 8,
+    PICTURE_DIVISOR = 25,
+
+    // The second table: the sync bands, each up to and including its upper
+    // bound, above SYNC_BANDS_FROM_HZ ...
+    SYNC_BANDS_FROM_HZ = 1050,
+    SYNC_1100_TO_HZ = 1150,
+    SYNC_1200_TO_HZ = 1250,
+    SYNC_1300_TO_HZ = 1350,
+    SYNC_1100_VALUE = 2,
+    SYNC_1200_VALUE = 0,
+    SYNC_1300_VALUE = 1,
+    // ... NOT_SYNC (both low bits set) outside them up to the picture band,
+    // and in the band NOT_SYNC plus SECOND_STEP_VALUE per SECOND_STEP_HZ
+    // above PICTURE_LOW_HZ.
+    NOT_SYNC = 3,
+    SECOND_STEP_HZ = 13,
+    SECOND_STEP_VALUE = 4
+};
 
 HOT_INLINE uint8_t getvalue_inline(int16_t f, int16_t mode)
 {
     if (mode != SECOND_TABLE_MODE) {
-        if (f < 1500)
+        if (f < PICTURE_LOW_HZ)
             return 0;
-        if (f >= 2300)
-            return 255;
-        return (uint8_t)((int16_t)(8 * f - 12000) / 25);
+        if (f >= PICTURE_HIGH_HZ)
+            return PICTURE_VALUE_MAX;
+        return (uint8_t)((int16_t)(PICTURE_SCALE * f -
+                                   PICTURE_SCALE * PICTURE_LOW_HZ) /
+                         PICTURE_DIVISOR);
     }
-    if (f <= 1050)
-        return 3;
-    if (f <= 1150)
-        return 2;
-    if (f <= 1250)
-        return 0;
-    if (f <= 1350)
-        return 1;
-    if (f <= 1500)
-        return 3;
-    if (f < 2300)
-        return (uint8_t)((int16_t)((f - 1500) / 13) * 4 + 3);
-    return 255;
+    if (f <= SYNC_BANDS_FROM_HZ)
+        return NOT_SYNC;
+    if (f <= SYNC_1100_TO_HZ)
+        return SYNC_1100_VALUE;
+    if (f <= SYNC_1200_TO_HZ)
+        return SYNC_1200_VALUE;
+    if (f <= SYNC_1300_TO_HZ)
+        return SYNC_1300_VALUE;
+    if (f <= PICTURE_LOW_HZ)
+        return NOT_SYNC;
+    if (f < PICTURE_HIGH_HZ)
+        return (uint8_t)((int16_t)((f - PICTURE_LOW_HZ) / SECOND_STEP_HZ) *
+                             SECOND_STEP_VALUE +
+                         NOT_SYNC);
+    return PICTURE_VALUE_MAX;
 }
 
 #endif

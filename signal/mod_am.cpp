@@ -33,5 +33,5 @@ void modam16(session_state &s, void *block)
 
 void modam8(session_state &s, void *block)
 {
-    modam<uint8_t>(s, block, 128, txfill_am8);
+    modam<uint8_t>(s, block, AM8_SILENCE, txfill_am8);
 }

@@ -1,17 +1,13 @@
 // The quadrature FM passes in C++ (the DOS build has them in assembly).
-// Entry j belongs to position n = j - 50: the in-phase channel is the sample
-// delayed by 13, the quadrature channel a 14-tap Hilbert filter over 27
-// samples; both are differentiated and the instantaneous frequency
-// (Q I' - I Q') / (I^2 + Q^2) formed.
+// Entry j belongs to position n = j - QFM_LEAD: the in-phase channel is the
+// sample delayed by QFM_DELAY, the quadrature channel a 14-tap Hilbert filter
+// over 27 samples (its taps and shifts in signal/qfmpasses.h); both are
+// differentiated and the instantaneous frequency (Q I' - I Q') / (I^2 + Q^2)
+// formed.
 #include "signal/qfmpasses.h"
 
 #include "signal/demod.h"
 #include "platform/platform.h"
-
-enum {
-    QFM_LEAD = 50,  // positions in front of the block
-    QFM_DELAY = 13  // the filter's delay, matched by the in-phase channel
-};
 
 // Everything here is 32-bit two's complement: products that may leave 32
 // bits are formed unsigned (wrapping), right shifts are arithmetic.
@@ -23,8 +19,10 @@ static int32_t wrap32(uint32_t v)
 // The derivative of channel a at entry j: a 7-tap central difference.
 static HOT_INLINE int16_t derivative(int32_t d1, int32_t d2, int32_t d3)
 {
-    int32_t d = (int32_t)3930 * d1 - (int32_t)797 * d2 + (int32_t)90 * d3;
-    return (int16_t)(d >> 11);
+    int32_t d = (int32_t)QFM_DERIVATIVE_TAP1 * d1 -
+                (int32_t)QFM_DERIVATIVE_TAP2 * d2 +
+                (int32_t)QFM_DERIVATIVE_TAP3 * d3;
+    return (int16_t)(d >> QFM_DERIVATIVE_SHIFT);
 }
 
 // Pass 1 for entry j: the two channels, the amplitude, and the in-phase
@@ -35,18 +33,21 @@ static HOT_INLINE void channels(const int16_t *x, int16_t j)
     const int16_t *c = x + (j - QFM_LEAD - QFM_DELAY);
     int32_t d1 = c[1] - c[-1];
     int32_t d3 = c[3] - c[-3];
-    int32_t q = (int32_t)6365 * d1 + (int32_t)2121 * d3 +
-                (int32_t)1271 * (c[5] - c[-5]) + (int32_t)907 * (c[7] - c[-7]) +
-                (int32_t)704 * (c[9] - c[-9]) +
-                (int32_t)575 * (c[11] - c[-11]) +
-                (int32_t)485 * (c[13] - c[-13]);
-    int16_t qv = (int16_t)(wrap32((uint32_t)q * 6u) >> 16);
+    int32_t q = (int32_t)QFM_HILBERT_TAP1 * d1 +
+                (int32_t)QFM_HILBERT_TAP3 * d3 +
+                (int32_t)QFM_HILBERT_TAP5 * (c[5] - c[-5]) +
+                (int32_t)QFM_HILBERT_TAP7 * (c[7] - c[-7]) +
+                (int32_t)QFM_HILBERT_TAP9 * (c[9] - c[-9]) +
+                (int32_t)QFM_HILBERT_TAP11 * (c[11] - c[-11]) +
+                (int32_t)QFM_HILBERT_TAP13 * (c[13] - c[-13]);
+    int16_t qv = (int16_t)(wrap32((uint32_t)q * (uint32_t)QFM_HILBERT_GAIN) >>
+                           QFM_HILBERT_SHIFT);
     int16_t iv = c[0];
     qfm.qch[j] = qv;
     qfm.ich[j] = iv;
     uint32_t ii = (uint32_t)((int32_t)iv * iv);
     uint32_t qq = (uint32_t)((int32_t)qv * qv);
-    qfm.ampl[j] = (int16_t)(wrap32(ii + qq) >> 16);
+    qfm.ampl[j] = (int16_t)(wrap32(ii + qq) >> QFM_AMPLITUDE_SHIFT);
     qfm.ichdt[j] = derivative(d1, c[2] - c[-2], d3);
 }
 
@@ -58,9 +59,9 @@ static HOT_INLINE void frequency(int16_t j)
     const int16_t *a = qfm.qch + j;
     int16_t qd = derivative(a[1] - a[-1], a[2] - a[-2], a[3] - a[-3]);
     qfm.qchdt[j] = qd;
-    int32_t d = (((int32_t)a[0] * qfm.ichdt[j]) >> 13) -
-                (((int32_t)qfm.ich[j] * qd) >> 13);
-    d = wrap32((uint32_t)d << 9);
+    int32_t d = (((int32_t)a[0] * qfm.ichdt[j]) >> QFM_PRODUCT_SHIFT) -
+                (((int32_t)qfm.ich[j] * qd) >> QFM_PRODUCT_SHIFT);
+    d = wrap32((uint32_t)d << QFM_SCALE_SHIFT);
     int16_t divisor = (int16_t)(qfm.ampl[j] + 1);
     qfm.freq[j] = (int16_t)(d / divisor);
 }

@@ -1,10 +1,11 @@
 // The transmit sample loops in C++ (the DOS build has them in assembly).
 //
 // AM: a sample is value * carrier / 7 (16-bit) or value * carrier / 1792 +
-// 128 (8-bit), both truncated towards zero.  The division is done once per
-// value: with F = ceil(value * 2^15 / 7), carrier * F + (carrier < 0 ?
-// 2^K - 1 : 0) holds the quotient in its bits K and up (K = 15 for / 7, 23 for
-// / 1792), exactly, for every value 0 ... 255 and carrier within +-3000
+// 128 (8-bit), both truncated towards zero (the constants in
+// signal/txfill.h).  The division is done once per value: with F =
+// ceil(value * 2^15 / 7), carrier * F + (carrier < 0 ? 2^K - 1 : 0) holds the
+// quotient in its bits K and up (K = AM16_SHIFT, 15, for / 7, AM8_SHIFT, 23,
+// for / 1792), exactly, for every value 0 ... 255 and carrier within +-3000
 // (checked against the division for all of them).  The sum may pass 32 bits;
 // only the bits below 31 are used, and those wrap correctly.
 #include "signal/txfill.h"
@@ -114,7 +115,8 @@ static HOT_INLINE int16_t samples_for_value(tx_pacing &t, int16_t left)
 
 static HOT_INLINE uint32_t am_factor(uint8_t v)
 {
-    return ((uint32_t)v * 32768u + 6u) / 7u;
+    return ((uint32_t)v * (1u << AM16_SHIFT) + (uint32_t)(AM_DIVISOR - 1)) /
+           (uint32_t)AM_DIVISOR;
 }
 
 template <typename Sample, int Shift>
@@ -141,19 +143,20 @@ static void fill_am(session_state &s, Sample *out, Sample silence)
     store_carrier(s, c);
 }
 
-// The phase step per sample of the tone for value v, a multiple of 1000,
-// split as the carrier takes it (the thousands give whole entries by ten).
+// The phase step per sample of the tone for value v, a multiple of
+// FM_STEP_UNIT, split as the carrier takes it (the units give whole entries
+// by FM_ENTRY_STEPS).
 static HOT_INLINE CarrierStep fm_step(int32_t v)
 {
     int32_t rate = samplerate;
-    int32_t k;  // thousandths of a turn's 3600
-    if (v < 64)
-        k = (46800 * v + 5400000) / rate;
+    int32_t k;  // FM_STEP_UNITs
+    if (v < FM_HIGH_FROM)
+        k = (FM_LOW_SLOPE * v + FM_LOW_BASE) / rate;
     else
-        k = (360000 * v - 41040000) / rate;
+        k = (FM_HIGH_SLOPE * v - FM_HIGH_OFFSET) / rate;
     if (k < 0)
-        k += PHASE_TURN / 1000;
-    return (k / 10) * 65536 + (k % 10) * 1000;
+        k += FM_TURN_STEPS;
+    return (k / FM_ENTRY_STEPS) * 65536 + (k % FM_ENTRY_STEPS) * FM_STEP_UNIT;
 }
 
 // Fills the block from `out` on, one tone per queued value, `pace` taken from
@@ -179,18 +182,19 @@ static void fill_fm(session_state &s, Sample *out, int32_t pace,
 
 void txfill_am16(session_state &s, int16_t *out)
 {
-    fill_am<int16_t, 15>(s, out, 0);
+    fill_am<int16_t, AM16_SHIFT>(s, out, 0);
 }
 
 void txfill_am8(session_state &s, uint8_t *out)
 {
-    fill_am<uint8_t, 23>(s, out, 128);
+    fill_am<uint8_t, AM8_SHIFT>(s, out, AM8_SILENCE);
 }
 
 void txfill_fm16(session_state &s, int16_t *out, int32_t pace)
 {
-    fill_fm(s, out, pace,
-            [](int16_t entry) { return (int16_t)(outsignal[entry] * 10); });
+    fill_fm(s, out, pace, [](int16_t entry) {
+        return (int16_t)(outsignal[entry] * FM16_GAIN);
+    });
 }
 
 void txfill_fm8(session_state &s, uint8_t *out, int32_t pace)

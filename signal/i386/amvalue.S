@@ -6,16 +6,44 @@
 //   uint8_t am_value16(const int16_t *window);
 //
 // Called as the compiled code calls (32-bit argument on the stack, EBX, ESI,
-// EDI, EBP kept).
+// EDI, EBP kept).  The window, the gain, the clip and the 16-bit step are
+// signal/amvalue.h's (through offsets.h).
 #include "signal/i386/offsets.h"
+#include "signal/i386/reciprocal.inc"
     .code16
+
+// The 8-bit value's two divisions as exact reciprocals (reciprocal.inc): the
+// mean, S / AM_WINDOW (18: * 3641 >> 16) for S up to AM_WINDOW * 255, and
+// AM_GAIN D / AM_WINDOW = D / (AM_WINDOW / AM_GAIN) (6: * 43691 >> 18) for D
+// up to the same, which needs AM_WINDOW to be a multiple of AM_GAIN.
+#define MEAN_SHIFT 16
+#define MEAN_RECIPROCAL RECIPROCAL(K_AM_WINDOW, MEAN_SHIFT)  // 3641
+#define VALUE_DIVISOR (K_AM_WINDOW / K_AM_GAIN)
+#define VALUE_SHIFT 18
+#define VALUE_RECIPROCAL RECIPROCAL(VALUE_DIVISOR, VALUE_SHIFT)  // 43691
+#define WINDOW_MAX (K_AM_WINDOW * 255)
+.if RECIPROCAL_INEXACT(K_AM_WINDOW, MEAN_SHIFT, WINDOW_MAX)
+.error "amvalue.S: the reciprocal of AM_WINDOW is not exact"
+.endif
+.if K_AM_WINDOW - VALUE_DIVISOR * K_AM_GAIN
+.error "amvalue.S: AM_WINDOW is not a multiple of AM_GAIN"
+.endif
+.if RECIPROCAL_INEXACT(VALUE_DIVISOR, VALUE_SHIFT, WINDOW_MAX)
+.error "amvalue.S: the reciprocal of AM_WINDOW / AM_GAIN is not exact"
+.endif
+// The loops below are unrolled for a window of 18: three runs of six
+// samples each, and the 16-bit deviation whole.
+.if K_AM_WINDOW - 18
+.error "amvalue.S: the loops are unrolled for a window of 18 samples"
+.endif
 
     .section .text.amvalue,"ax",@progbits
 
 // 8-bit samples (unsigned, 0 ... 255).  S = the sum, M = S / 18 (S is at most
 // 4590, so S * 3641 >> 16 is that quotient); the deviation is
 // 2 * (the sum of x - M over the samples above M) - (S - 18 M), and the value
-// 3 D / 18 = D / 6 (D * 43691 >> 18, exact for D up to 4590), at most 255.
+// 3 D / 18 = D / 6 (D * 43691 >> 18, exact for D up to 4590), at most 255
+// (the numbers of signal/amvalue.h and the reciprocals above).
 // The loops run in three unrolled runs of six: the 8-bit value has time to
 // spare, the resident block has little room.
     .globl am_value8
@@ -33,8 +61,8 @@ am_value8:
     addl $6, %esi
     loop 5b
     subl $K_AM_WINDOW, %esi
-    imull $3641, %edx, %ebx
-    shrl $16, %ebx
+    imull $MEAN_RECIPROCAL, %edx, %ebx
+    shrl $MEAN_SHIFT, %ebx
     xorl %eax, %eax
     xorl %edi, %edi
     movw $3, %cx
@@ -51,11 +79,11 @@ am_value8:
     subl %eax, %edx
     leal (%edi,%edi), %eax
     subl %edx, %eax
-    imull $43691, %eax, %eax
-    shrl $18, %eax
-    cmpl $255, %eax
+    imull $VALUE_RECIPROCAL, %eax, %eax
+    shrl $VALUE_SHIFT, %eax
+    cmpl $K_AM_VALUE_MAX, %eax
     jbe 2f
-    movl $255, %eax
+    movl $K_AM_VALUE_MAX, %eax
 2:  popl %ebx
     popl %esi
     popl %edi
@@ -93,13 +121,13 @@ am_value16:
 1:  cwtl
     addl %eax, %ecx
     .endr
-    leal (%ecx,%ecx,2), %eax
+    leal (%ecx,%ecx,K_AM_GAIN - 1), %eax  // AM_GAIN D
     cltd
-    movl $K_AM_WINDOW * 256, %ecx
+    movl $K_AM_WINDOW * K_AM16_STEP, %ecx
     idivl %ecx
-    cmpl $255, %eax
+    cmpl $K_AM_VALUE_MAX, %eax
     jle 2f
-    movl $255, %eax
+    movl $K_AM_VALUE_MAX, %eax
 2:  popl %ebx
     popl %esi
     retl

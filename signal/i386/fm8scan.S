@@ -94,9 +94,10 @@ crossed_above:
     loop later_above
     jmp done
 
-// Hz = crossings * realsamplerate * 10 / (2 * span), span the hundredths of
-// a sample from the newest to the oldest crossing: 100 per sample between
-// their addresses, plus the difference of their interpolated fractions.
+// Hz = crossings * realsamplerate * FM_HZ_SCALE / (2 * span), span the
+// FM_CROSSING_STEPS per sample (signal/fm8scan.h) from the newest to the
+// oldest crossing: FM_CROSSING_STEPS per sample between their addresses,
+// plus the difference of their interpolated fractions.
 done:
     xorl %eax, %eax
     testw %bx, %bx
@@ -109,12 +110,12 @@ done:
     subl %eax, %ecx
     movl %edi, %eax
     subl %edx, %eax
-    imull $100, %eax, %eax
+    imull $K_FM_CROSSING_STEPS, %eax, %eax
     addl %eax, %ecx                 // span
     addl %ecx, %ecx
     movswl %bx, %eax
     imull realsamplerate_L, %eax
-    imull $10, %eax, %eax
+    imull $K_FM_HZ_SCALE, %eax, %eax
     cltd
     idivl %ecx
 9:  popl %ebx
@@ -122,8 +123,8 @@ done:
     popl %esi
     retl
 
-// 100 (a - 128) / (a - b) for a = q[3], b = q[2], the crossing kept in ESI as
-// q - 1, into EAX; keeps every other register.
+// FM_CROSSING_STEPS (a - ZERO_LINE) / (a - b) for a = q[3], b = q[2], the
+// crossing kept in ESI as q - 1, into EAX; keeps every other register.
 crossing_fraction:
     pushl %ebx
     pushl %edx
@@ -132,7 +133,7 @@ crossing_fraction:
     negl %ebx
     addl %eax, %ebx                 // a - b
     subl $K_ZERO_LINE, %eax
-    imull $100, %eax, %eax
+    imull $K_FM_CROSSING_STEPS, %eax, %eax
     cltd
     idivl %ebx
     popl %edx

@@ -1,6 +1,7 @@
 // The quadrature FM passes (signal/qfmpasses.h) for the DOS build: the same
-// arithmetic as signal/qfmpasses.cpp, entry for entry, since they run over the
-// 1550 entries of every block received.
+// arithmetic as signal/qfmpasses.cpp, with its taps and shifts (QFM_* in
+// signal/qfmpasses.h, through offsets.h), entry for entry, since they run
+// over the 1550 entries of every block received.
 //
 //   void qfm_passes(const int16_t *x);
 //
@@ -12,8 +13,8 @@
 // code, which ends in a jump through next_part: to a return while they are
 // done one by one, to FREQUENCY after.
 //   EDI  2 j, the byte offset of entry j in every array
-//   ESI  x - 126 bytes, so that (ESI + EDI) is c = x + j - 63, the sample
-//        entry j is centred on
+//   ESI  x - 2 (QFM_LEAD + QFM_DELAY) bytes (126), so that (ESI + EDI) is
+//        c = x + j - QFM_LEAD - QFM_DELAY, the sample entry j is centred on
 #include "signal/i386/offsets.h"
     .code16
 
@@ -40,7 +41,7 @@ qfm_passes:
     pushl %esi
     pushl %ebx
     movl 20(%esp), %esi
-    subl $126, %esi
+    subl $2 * (K_QFM_LEAD + K_QFM_DELAY), %esi
     xorl %edi, %edi
     movw $first_done, next_part
 1:  call channels
@@ -52,78 +53,80 @@ first_done:
     retw
 
 // The in-phase channel, the quadrature channel (the Hilbert filter, its sum
-// times 6 >> 16), the amplitude (I^2 + Q^2) >> 16 and the in-phase
-// derivative (3930 d1 - 797 d2 + 90 d3) >> 11, d1 and d3 shared with the
-// filter.
+// times QFM_HILBERT_GAIN >> QFM_HILBERT_SHIFT), the amplitude (I^2 + Q^2) >>
+// QFM_AMPLITUDE_SHIFT and the in-phase derivative (TAP1 d1 - TAP2 d2 +
+// TAP3 d3) >> QFM_DERIVATIVE_SHIFT, d1 and d3 shared with the filter.
 channels:
     movswl 2(%esi,%edi), %ebx
     movswl -2(%esi,%edi), %eax
     subl %eax, %ebx                 // d1
-    imull $6365, %ebx, %ebp
+    imull $K_QFM_HILBERT_TAP1, %ebx, %ebp
     movswl 6(%esi,%edi), %ecx
     movswl -6(%esi,%edi), %eax
     subl %eax, %ecx                 // d3
-    imull $2121, %ecx, %eax
+    imull $K_QFM_HILBERT_TAP3, %ecx, %eax
     addl %eax, %ebp
-    tap 10, 1271
-    tap 14, 907
-    tap 18, 704
-    tap 22, 575
-    tap 26, 485
-    imull $3930, %ebx, %ebx
-    imull $90, %ecx, %ecx
+    tap 10, K_QFM_HILBERT_TAP5
+    tap 14, K_QFM_HILBERT_TAP7
+    tap 18, K_QFM_HILBERT_TAP9
+    tap 22, K_QFM_HILBERT_TAP11
+    tap 26, K_QFM_HILBERT_TAP13
+    imull $K_QFM_DERIVATIVE_TAP1, %ebx, %ebx
+    imull $K_QFM_DERIVATIVE_TAP3, %ecx, %ecx
     addl %ecx, %ebx
     movswl 4(%esi,%edi), %eax
     movswl -4(%esi,%edi), %edx
     subl %edx, %eax                 // d2
-    imull $797, %eax, %eax
+    imull $K_QFM_DERIVATIVE_TAP2, %eax, %eax
     subl %eax, %ebx
-    sarl $11, %ebx
+    sarl $K_QFM_DERIVATIVE_SHIFT, %ebx
     movw %bx, qfm + QFM_ichdt_W(%edi)
-    imull $6, %ebp, %ebp
-    sarl $16, %ebp
+    imull $K_QFM_HILBERT_GAIN, %ebp, %ebp
+    sarl $K_QFM_HILBERT_SHIFT, %ebp
     movw %bp, qfm + QFM_qch_W(%edi)
     movswl (%esi,%edi), %eax
     movw %ax, qfm + QFM_ich_W(%edi)
     imull %eax, %eax
     imull %ebp, %ebp
     addl %ebp, %eax
-    sarl $16, %eax
+    sarl $K_QFM_AMPLITUDE_SHIFT, %eax
     movw %ax, qfm + QFM_ampl_W(%edi)
     addl $2, %edi
     jmp *next_part
 
-// Entry k = j - 3 (EDI is 2 (j + 1) by now, so entry k is at EDI - 8): the
-// quadrature derivative, then ((Q I' >> 13) - (I Q' >> 13)) << 9 over the
-// amplitude + 1 as a 16-bit number.
-#define K(array, i) qfm + QFM_##array##_W - 8 + 2 * (i)(%edi)
+// Entry k = j - QFM_REACH (EDI is 2 (j + 1) by now, so entry k is at
+// EDI - 2 (QFM_REACH + 1)): the quadrature derivative, then
+// ((Q I' >> QFM_PRODUCT_SHIFT) - (I Q' >> QFM_PRODUCT_SHIFT)) <<
+// QFM_SCALE_SHIFT over the amplitude + 1 as a 16-bit number.
+#define BACK (2 * (K_QFM_REACH + 1))  // entry k's bytes below EDI
+#define K(array, i) qfm + QFM_##array##_W - BACK + 2 * (i)(%edi)
 frequency:
     movswl K(qch, 1), %ebx
     movswl K(qch, -1), %eax
     subl %eax, %ebx
-    imull $3930, %ebx, %ebx
+    imull $K_QFM_DERIVATIVE_TAP1, %ebx, %ebx
     movswl K(qch, 2), %eax
     movswl K(qch, -2), %edx
     subl %edx, %eax
-    imull $797, %eax, %eax
+    imull $K_QFM_DERIVATIVE_TAP2, %eax, %eax
     subl %eax, %ebx
     movswl K(qch, 3), %eax
     movswl K(qch, -3), %edx
     subl %edx, %eax
-    imull $90, %eax, %eax
+    imull $K_QFM_DERIVATIVE_TAP3, %eax, %eax
     addl %eax, %ebx
-    sarl $11, %ebx
+    sarl $K_QFM_DERIVATIVE_SHIFT, %ebx
     movw %bx, K(qchdt, 0)
     movswl %bx, %ebx
     movswl K(qch, 0), %eax
     movswl K(ichdt, 0), %edx
     imull %edx, %eax
-    sarl $13, %eax
+    sarl $K_QFM_PRODUCT_SHIFT, %eax
     movswl K(ich, 0), %edx
     imull %edx, %ebx
-    sarl $13, %ebx
+    sarl $K_QFM_PRODUCT_SHIFT, %ebx
     subl %ebx, %eax
-    shll $9, %eax
+    shll $K_QFM_SCALE_SHIFT, %eax
     movw K(ampl, 0), %cx
     incw %cx
     movswl %cx, %ecx

@@ -46,9 +46,10 @@ fresh:
     addl $2, %eax
     loop 2b
 
-hz: // Hz = sum * 14 >> 10, and the value of that frequency into AL.
-    imull $14, %edi, %eax
-    sarl $10, %eax
+hz: // Hz = sum * QFM_HZ_FACTOR >> QFM_HZ_SHIFT, and the value of that
+    // frequency into AL.
+    imull $K_QFM_HZ_FACTOR, %edi, %eax
+    sarl $K_QFM_HZ_SHIFT, %eax
     movw MODE(%esp), %dx
     calll getvalue
 

@@ -1,5 +1,6 @@
 // The transmit sample loops (signal/txfill.h) for the DOS build: the same
-// arithmetic as signal/txfill.cpp, sample for sample, in the fewest
+// arithmetic as signal/txfill.cpp, with the constants of signal/txfill.h
+// (through offsets.h), sample for sample, in the fewest
 // instructions the 386 allows, since they run inside the card's interrupt
 // for every sample played.
 //
@@ -19,11 +20,13 @@
 //   EBP  the pacing accumulator (txphase1)
 //   EDI  the next sample to write (STOSW / STOSB)
 //   ECX  samples left for the current value (LOOP)
-//   ESI  AM: the value's factor ceil(value * 2^15 / 7); FM: the phase step
+//   ESI  AM: the value's factor ceil(value * 2^15 / 7) (2^AM16_SHIFT,
+//        AM_DIVISOR); FM: the phase step
 //   EAX, EDX  scratch
 // The queue's indices are kept as addresses in its ring while a block fills.
 #include "signal/i386/offsets.h"
 #include "signal/i386/pacing.inc"
+#include "signal/i386/reciprocal.inc"
     .code16
 
 #define TURN_ENTRIES_HIGH ((K_PHASE_TURN / K_PHASE_PER_ENTRY) << 16)  // a turn's entries, high half
@@ -109,13 +112,24 @@
 
 // AM: the factor ceil(value * 2^15 / 7) for the value in EAX, into ESI:
 // 2^15 = 7 * 4681 + 1, so it is value * 4681 + ceil(value / 7), and for the
-// values 0 ... 255 ceil(value / 7) = (value + 6) * 293 >> 11 (checked for
-// all of them).
+// values 0 ... 255 ceil(value / 7) = (value + 6) * 293 >> 11 (an exact
+// reciprocal, reciprocal.inc).  Both numbers derive from AM16_SHIFT and
+// AM_DIVISOR; the remainder of 1 and the reciprocal are checked here, every
+// value by the bit-exactness test of the DOS image.
+#define AM_FACTOR_WHOLE ((1 << K_AM16_SHIFT) / K_AM_DIVISOR)  // 4681
+#define CEIL_SHIFT 11
+#define CEIL_RECIPROCAL RECIPROCAL(K_AM_DIVISOR, CEIL_SHIFT)  // 293
+.if (1 << K_AM16_SHIFT) - AM_FACTOR_WHOLE * K_AM_DIVISOR - 1
+.error "txfill.S: am_factor needs 2^AM16_SHIFT = AM_DIVISOR * n + 1"
+.endif
+.if RECIPROCAL_INEXACT(K_AM_DIVISOR, CEIL_SHIFT, 255 + K_AM_DIVISOR - 1)
+.error "txfill.S: the reciprocal of AM_DIVISOR is not exact"
+.endif
 .macro am_factor
-    imull $4681, %eax, %esi
-    addl $6, %eax
-    imull $293, %eax, %eax
-    shrl $11, %eax
+    imull $AM_FACTOR_WHOLE, %eax, %esi
+    addl $K_AM_DIVISOR - 1, %eax
+    imull $CEIL_RECIPROCAL, %eax, %eax
+    shrl $CEIL_SHIFT, %eax
     addl %eax, %esi
 .endm
 
@@ -143,10 +157,10 @@ am16_sample:
     carrier STEP(%esp)
     movswl outsignal_W(,%eax,2), %eax
     cltd
-    andl $0x7FFF, %edx              // rounds a negative product towards zero
+    andl $(1 << K_AM16_SHIFT) - 1, %edx  // rounds a negative product to zero
     imull %esi, %eax
     addl %edx, %eax
-    shrl $15, %eax
+    shrl $K_AM16_SHIFT, %eax
     stosw
     loop am16_sample
     jmp am16_value
@@ -163,10 +177,11 @@ am8_sample:
     carrier STEP(%esp)
     movswl outsignal_W(,%eax,2), %eax
     cltd
-    andl $0x7FFFFF, %edx            // rounds a negative product towards zero
+    andl $(1 << K_AM8_SHIFT) - 1, %edx  // rounds a negative product to zero
     imull %esi, %eax
-    leal 0x40000000(%eax,%edx), %eax  // and 128 in the bits kept
-    shrl $23, %eax
+    // and the silence in the bits kept
+    leal K_AM8_SILENCE << K_AM8_SHIFT(%eax,%edx), %eax
+    shrl $K_AM8_SHIFT, %eax
     stosb
     loop am8_sample
     jmp am8_value
@@ -179,7 +194,7 @@ txfill_fm16:
     movl %eax, %esi
 fm16_sample:
     carrier %esi
-    imulw $10, outsignal_W(,%eax,2), %ax
+    imulw $K_FM16_GAIN, outsignal_W(,%eax,2), %ax
     stosw
     loop fm16_sample
     jmp fm16_value
@@ -330,28 +345,29 @@ split_step:
     retw
 
 // The FM tone's step for the value in EAX, split as the phase is, into EAX:
-// k thousands of 1/10000 degree, k = (46800 v + 5400000) / samplerate below
-// 64 and (360000 v - 41040000) / samplerate from 64 on, a negative k taken a
-// turn on.  Keeps ECX; uses EDX.
+// k FM_STEP_UNITs (thousands of 1/10000 degree), k = (46800 v + 5400000) /
+// samplerate below 64 and (360000 v - 41040000) / samplerate from 64 on, a
+// negative k taken a turn on (the numbers of signal/txfill.h).  Keeps ECX;
+// uses EDX.
 fm_step:
-    cmpl $64, %eax
+    cmpl $K_FM_HIGH_FROM, %eax
     jae 1f
-    imull $46800, %eax, %eax
-    addl $5400000, %eax
+    imull $K_FM_LOW_SLOPE, %eax, %eax
+    addl $K_FM_LOW_BASE, %eax
     jmp 2f
-1:  imull $360000, %eax, %eax
-    subl $41040000, %eax
+1:  imull $K_FM_HIGH_SLOPE, %eax, %eax
+    subl $K_FM_HIGH_OFFSET, %eax
 2:  pushl %ecx
     movzwl samplerate_W, %ecx
     cltd
     idivl %ecx
     testl %eax, %eax
     jns 3f
-    addl $K_PHASE_TURN / 1000, %eax
-3:  movl $10, %ecx
+    addl $K_FM_TURN_STEPS, %eax
+3:  movl $K_FM_ENTRY_STEPS, %ecx
     cltd
     idivl %ecx                      // EAX whole entries, EDX tenths of one
-    imull $1000, %edx, %edx
+    imull $K_FM_STEP_UNIT, %edx, %edx
     shll $16, %eax
     addl %edx, %eax
     popl %ecx
