@@ -60,8 +60,13 @@ endfunction()
 dos_program(KAVIX ${CMAKE_BINARY_DIR}/KAVIX.COM
   ${DOS_PLATFORM} platform/dos/entries.S platform/dos/entrypoints.cpp
   ${DOS_DRIVER_SOURCES})
+# HOST.COM stands in for the host in the picture demo and in the tests.
 dos_program(HOST ${CMAKE_BINARY_DIR}/dos/HOST.COM
   ${DOS_PLATFORM} tests/dos/host.cpp tests/dos/keep.S)
+# The rest serves the tests alone.
+if(NOT BUILD_TESTING)
+  return()
+endif()
 dos_program(FOREIGN ${CMAKE_BINARY_DIR}/dos/FOREIGN.COM
   ${DOS_PLATFORM} tests/dos/foreign.cpp tests/dos/foreign.S)
 dos_program(CALIB ${CMAKE_BINARY_DIR}/dos/CALIB.COM
