@@ -2,6 +2,7 @@
 // PC exactly as on DOS and this program is its host: receive turns a
 // recording into picture values, transmit turns values into the audio the
 // card plays.
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -12,15 +13,17 @@
 
 namespace {
 
+const char VERSION[] = "kavix 1.0";
+
 const char RECEIVE_HELP[] =
     "Plays a recording into the simulated card's input (mixed to mono and "
     "resampled to 43200 Hz) while KAVIX receives, and writes the values that "
     "GET_PIXEL hands the host.";
 
 const char TRANSMIT_HELP[] =
-    "Hands the values of a greyscale PNG (row by row) or of a raw file (one "
-    "byte a value) to KAVIX through PUT_PIXEL and writes what the simulated "
-    "card plays, mono at 43200 Hz.";
+    "Hands the values of a PNG picture (as grey levels, row by row) or of a "
+    "raw file (one byte a value) to KAVIX through PUT_PIXEL and writes what "
+    "the simulated card plays, mono at 43200 Hz.";
 
 const char CORRECTION_HELP[] =
     "the driver's -c correction of the card's rate, tenths of Hz (default: "
@@ -44,23 +47,41 @@ int main(int argc, char **argv)
     CLI::App app("kavix: the KAVIX Sound Blaster driver on recordings, run in "
                  "a simulated PC through its host interface.");
     app.name("kavix");
+    app.set_version_flag("--version", VERSION);
     app.require_subcommand(1);
     app.footer("Run 'kavix VERB --help' for the options of a verb.");
 
     cli::ReceiveOptions rx;
     CLI::App *receive = app.add_subcommand("receive", RECEIVE_HELP);
     receive->footer(
-        "Example: kavix receive picture.wav --mode fm2 --rate 1200 --line 320 "
-        "--png picture.png");
+        "Example: kavix receive capture.wav --marker --rate 1200 --line 128 "
+        "--picture --png picture.png");
     receive
         ->add_option("recording", rx.input,
-                     "WAV file (or anything libsndfile reads)")
+                     "WAV, FLAC, OGG, AU, ... (anything libsndfile reads); - "
+                     "for standard input (WAV, AU, OGG, or raw with "
+                     "--raw-rate; not FLAC)")
         ->required();
+    receive
+        ->add_option("--raw-rate", rx.raw_rate,
+                     "the recording is headerless signed 16-bit "
+                     "little-endian samples at this rate")
+        ->check(CLI::Range(1, 1000000));
+    receive
+        ->add_option("--channels", rx.channels,
+                     "channels of the headerless recording, interleaved")
+        ->check(CLI::Range(1, 256))
+        ->capture_default_str();
     receive->add_option("-o,--output", rx.values_out,
-                        "the values as raw bytes, one a value");
+                        "the values as raw bytes, one a value (- for "
+                        "standard output)");
     receive->add_option(
         "--png", rx.png_out,
-        "the values as a greyscale PNG, one a pixel (needs --line)");
+        "the values as a greyscale PNG, one a pixel (needs --line; - for "
+        "standard output)");
+    receive->add_flag("--picture", rx.picture,
+                      "the PNG in picture levels: the values mapped back "
+                      "through the mode's tables to 0-255");
     receive->add_option("-l,--line", rx.line, "values per line of the picture")
         ->check(CLI::Range(1u, (unsigned)cli::LONGEST_LINE));
     receive->add_option("--lines", rx.lines, "keep at most this many lines")
@@ -87,15 +108,24 @@ int main(int argc, char **argv)
     receive->add_flag("--marker", rx.marker,
                       "start the values at the picture behind the start "
                       "marker (as transmit --marker sends it)");
+    receive->add_flag("-q,--quiet", rx.quiet, "no summary");
 
     cli::TransmitOptions tx;
     CLI::App *transmit = app.add_subcommand("transmit", TRANSMIT_HELP);
-    transmit->footer(
-        "Example: kavix transmit picture.png --rate 1200 -o picture.wav");
-    transmit->add_option("values", tx.input, "greyscale PNG or raw values")
+    transmit->footer("Example: kavix transmit picture.png --marker --rate 1200 "
+                     "-o picture.wav");
+    transmit
+        ->add_option("values", tx.input,
+                     "a PNG (any: colour is sent as grey levels) or raw "
+                     "values, one a byte; - for standard input")
         ->required();
-    transmit->add_option("-o,--output", tx.output, "the WAV file to write")
+    transmit
+        ->add_option("-o,--output", tx.output,
+                     "the WAV file to write; - for standard output, as Sun AU")
         ->required();
+    transmit->add_flag("--raw-out", tx.raw_out,
+                       "headerless signed 16-bit little-endian samples "
+                       "instead of WAV or AU");
     transmit
         ->add_option("-m,--mode", tx.mode,
                      "fm (values 0-63: 1500-2316 Hz) or am (a 2400 Hz "
@@ -114,8 +144,15 @@ int main(int argc, char **argv)
     transmit->add_flag("--marker", tx.marker,
                        "send the start marker in front: 0.1 s at value 63, "
                        "0.1 s at value 0");
-    transmit->add_flag("--scale", tx.scale,
-                       "scale pixels 0-255 to the picture values 0-63");
+    transmit->add_flag("--scale", tx.scale_given,
+                       "scale pixels 0-255 to the picture values 0-63 (the "
+                       "default for a PNG; raw values only with it)");
+    transmit->add_flag("--no-scale", tx.no_scale,
+                       "send a PNG's pixel values as they stand");
+    transmit->add_flag("--force", tx.force,
+                       "send raw values that look like a JPEG, GIF, BMP, "
+                       "WAV, FLAC or OGG file");
+    transmit->add_flag("-q,--quiet", tx.quiet, "no summary, no warnings");
 
     // CLI11 would call an unknown verb a missing one.
     if (argc > 1 && argv[1][0] != '-' && strcmp(argv[1], "receive") != 0 &&
@@ -132,6 +169,8 @@ int main(int argc, char **argv)
         return app.exit(e);
     } catch (const CLI::CallForAllHelp &e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion &e) {
+        return app.exit(e);
     } catch (const CLI::ParseError &e) {
         const char *verb = receive->parsed()    ? " receive"
                            : transmit->parsed() ? " transmit"
@@ -142,9 +181,23 @@ int main(int argc, char **argv)
     rx.correction_given = receive->count("--correction") > 0;
     tx.correction_given = transmit->count("--correction") > 0;
     try {
-        if (receive->parsed())
+        if (receive->parsed()) {
+            // CLI11's range check lets NaN through: it compares false.
+            if (!isfinite(rx.gain_db))
+                throw cli::usage_error(
+                    "--gain: a number of dB from -60 to 60 is needed");
+            if (receive->count("--channels") && rx.raw_rate == 0)
+                throw cli::usage_error("--channels needs --raw-rate, the rate "
+                                       "of the headerless recording");
             return cli::receive(rx);
+        }
+        if (tx.scale_given && tx.no_scale)
+            throw cli::usage_error("--scale and --no-scale exclude each other");
         return cli::transmit(tx);
+    } catch (const cli::usage_error &e) {
+        fprintf(stderr, "kavix %s: %s\n",
+                receive->parsed() ? "receive" : "transmit", e.what());
+        return 2;
     } catch (const cli::Failure &e) {
         fprintf(stderr, "kavix %s: %s\n",
                 receive->parsed() ? "receive" : "transmit", e.what());

@@ -67,6 +67,14 @@ std::string folder_of(const std::string &path)
 
 OutputFile::OutputFile(const std::string &path) : path_(path)
 {
+    if (standard_output()) {
+        if (isatty(STDOUT_FILENO))
+            throw Failure("standard output is a terminal; redirect it or give "
+                          "a file name");
+        fd_ = STDOUT_FILENO;
+        committed_ = true;
+        return;
+    }
     struct stat st;
     if (path.empty() || path.back() == '/' ||
         (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
@@ -90,6 +98,8 @@ OutputFile::OutputFile(const std::string &path) : path_(path)
 
 OutputFile::~OutputFile()
 {
+    if (standard_output())
+        return;
     if (fd_ >= 0)
         close(fd_);
     if (!committed_) {
@@ -100,6 +110,8 @@ OutputFile::~OutputFile()
 
 void OutputFile::commit()
 {
+    if (standard_output())
+        return;
     if (fd_ >= 0) {
         if (close(fd_) != 0) {
             fd_ = -1;

@@ -2,22 +2,20 @@
 //   kavix_picture test OUT.png
 //       the test picture that HOST.COM sends, drawn with pixels 0-255
 //       (value v as v * 255 / 63, which transmit --scale turns back to v)
-//   kavix_picture bars OUT.png
-//       eight wide grey bars, the round-trip tests' picture
+//   kavix_picture bars OUT.png [--colour]
+//       eight wide grey bars, the round-trip tests' picture; with --colour
+//       the same bars tinted red and blue at the grey bars' luminance
 //   kavix_picture compare SENT.png RECEIVED.png MODE [--radius N]
 //                         [--limits MEAN LARGEST] [--mean MEAN]
 //       how far the received picture is from the one sent, in the picture
 //       values 0-63 that were sent, over all of it and over its flat parts
-//       (pixels with N alike on each side, 3 unless given).  MODE fm or am
-//       says how a received value (0-255) maps back to them.  With limits
+//       (pixels with N alike on each side, 3 unless given).  MODE fm, fm2
+//       or am says how a received value (0-255) maps back to them
+//       (cli/levels.h); picture: the received PNG holds picture levels
+//       (receive --picture), v * 255 / 63.  With limits
 //       the exit code is 1 when the mean or the largest error on the flat
 //       parts exceeds them; --mean limits the mean over the whole picture,
 //       which is what shows a picture found a pixel early or late.
-// A received value maps back to the value sent as the driver's tables
-// make it: FM sends value v as 1500 + 13 v Hz and reads f as
-// 0.32 (f - 1500), so v = r / 4.16; AM sends an amplitude of v * 3000 / 7
-// (16-bit) and reads three times the mean absolute deviation of an 18-sample
-// window of the 2400 Hz carrier in 8-bit units, 3.165 v.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,7 +25,10 @@
 #include <algorithm>
 #include <string>
 
+#include <png.h>
+
 #include "cli/failure.h"
+#include "cli/levels.h"
 #include "cli/output_file.h"
 #include "cli/png_io.h"
 #include "cli/test_picture.h"
@@ -60,10 +61,37 @@ struct Limits {
     double mean = -1;  // over the whole picture; negative: none
 };
 
+// sRGB levels 0..1 to linear light and back.
+double linear(double c)
+{
+    return c <= 0.04045 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4);
+}
+
+uint8_t encoded(double l)
+{
+    double c = l <= 0.0031308 ? l * 12.92 : 1.055 * pow(l, 1 / 2.4) - 0.055;
+    return (uint8_t)lrint(std::max(0.0, std::min(1.0, c)) * 255);
+}
+
+// A grey level as a colour of the same luminance (0.2126 R + 0.7152 G +
+// 0.0722 B in linear light): half of the room there is taken from green and
+// given to red, or to blue.
+void tint(uint8_t grey, bool red, uint8_t *rgb)
+{
+    const double y = linear(grey / 255.0);
+    const double other = red ? 0.2126 : 0.0722;
+    double room = std::min(1 - y, y * 0.7152 / other) / 2;
+    double r = y, g = y - room * other / 0.7152, b = y;
+    (red ? r : b) += room;
+    rgb[0] = encoded(r);
+    rgb[1] = encoded(g);
+    rgb[2] = encoded(b);
+}
+
 // Eight grey bars of 32 pixels, values 0, 9, ... 63, rising on even lines
 // and falling on odd ones, 16 lines: wide enough for every demodulator's
 // window at 4800 values a second.
-int draw_bars(const std::string &path)
+int draw_bars(const std::string &path, bool colour)
 {
     cli::GreyPicture p;
     p.width = 256;
@@ -74,7 +102,24 @@ int draw_bars(const std::string &path)
             p.values.push_back((uint8_t)((bar * 9 * 255 + 31) / 63));
         }
     cli::OutputFile out(path);
-    cli::write_grey_png(out.fd(), p, path);
+    if (!colour) {
+        cli::write_grey_png(out.fd(), p, path);
+    } else {
+        std::vector<uint8_t> rgb(p.values.size() * 3);
+        for (size_t k = 0; k < p.values.size(); k++)
+            tint(p.values[k], (k % p.width) / 32 % 2 == 0, &rgb[k * 3]);
+        png_image image;
+        memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        image.width = p.width;
+        image.height = p.height;
+        image.format = PNG_FORMAT_RGB;
+        FILE *f = fdopen(dup(out.fd()), "wb");
+        bool ok =
+            f && png_image_write_to_stdio(&image, f, 0, rgb.data(), 0, nullptr);
+        if (!f || fclose(f) != 0 || !ok)
+            throw cli::Failure(path + ": writing the PNG failed");
+    }
     out.commit();
     return 0;
 }
@@ -82,9 +127,8 @@ int draw_bars(const std::string &path)
 int compare(const std::string &sent_path, const std::string &got_path,
             const std::string &mode, const Limits &limits)
 {
-    if (mode != "fm" && mode != "am")
-        throw cli::Failure("mode " + mode + ": fm or am");
-    const double per_value = mode == "fm" ? 4.16 : 3.165;
+    if (!cli::known_receive_mode(mode) && mode != "picture")
+        throw cli::Failure("mode " + mode + ": fm, fm2, am or picture");
     cli::GreyPicture sent = cli::read_grey_png(sent_path, 1u << 24);
     cli::GreyPicture got = cli::read_grey_png(got_path, 1u << 24);
     if (sent.width != got.width)
@@ -101,7 +145,10 @@ int compare(const std::string &sent_path, const std::string &got_path,
     for (uint32_t y = 0; y < sent.height; y++) {
         for (uint32_t x = 0; x < w; x++) {
             double v = sent_value(sent.values[(size_t)y * w + x]);
-            double e = fabs(got.values[(size_t)y * w + x] / per_value - v);
+            uint8_t g = got.values[(size_t)y * w + x];
+            double e = fabs((mode == "picture" ? g * 63 / 255.0
+                                               : cli::sent_value_of(g, mode)) -
+                            v);
             sum += e;
             if (e > largest) {
                 largest = e;
@@ -149,7 +196,10 @@ int main(int argc, char **argv)
         if (argc == 3 && strcmp(argv[1], "test") == 0)
             return draw_test(argv[2]);
         if (argc == 3 && strcmp(argv[1], "bars") == 0)
-            return draw_bars(argv[2]);
+            return draw_bars(argv[2], false);
+        if (argc == 4 && strcmp(argv[1], "bars") == 0 &&
+            strcmp(argv[3], "--colour") == 0)
+            return draw_bars(argv[2], true);
         if (argc >= 5 && strcmp(argv[1], "compare") == 0) {
             Limits limits;
             int k = 5;
@@ -174,8 +224,10 @@ int main(int argc, char **argv)
         fprintf(stderr, "kavix_picture: %s\n", e.what());
         return 2;
     }
-    fprintf(stderr, "usage: kavix_picture test|bars OUT.png\n"
-                    "       kavix_picture compare SENT.png RECEIVED.png fm|am "
+    fprintf(stderr, "usage: kavix_picture test OUT.png\n"
+                    "       kavix_picture bars OUT.png [--colour]\n"
+                    "       kavix_picture compare SENT.png RECEIVED.png "
+                    "fm|fm2|am|picture "
                     "[--radius N] [--limits MEAN LARGEST] [--mean MEAN]\n");
     return 2;
 }

@@ -30,66 +30,6 @@ void on_warning(png_structp, png_const_charp)
 {
 }
 
-struct Header {
-    png_uint_32 width, height;
-    int depth, colour;
-};
-
-// Everything that libpng may leave by longjmp runs in here, with no C++
-// object that would need destroying on the way out.
-bool read_png(FILE *f, Header *h, std::vector<uint8_t> *values,
-              size_t max_values, ErrorText *e, bool *too_large, bool *colour)
-{
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, e, on_error, on_warning);
-    if (!png) {
-        snprintf(e->text, sizeof e->text, "out of memory");
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    png_bytep *volatile rows = nullptr;  // set after setjmp
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_free(png, rows);
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    png_get_IHDR(png, info, &h->width, &h->height, &h->depth, &h->colour,
-                 nullptr, nullptr, nullptr);
-    if (h->colour != PNG_COLOR_TYPE_GRAY &&
-        h->colour != PNG_COLOR_TYPE_GRAY_ALPHA) {
-        *colour = true;
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    if ((uint64_t)h->width * h->height > max_values) {
-        *too_large = true;
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    if (h->depth < 8)
-        png_set_expand_gray_1_2_4_to_8(png);
-    if (h->depth == 16)
-        png_set_strip_16(png);
-    if (h->colour & PNG_COLOR_MASK_ALPHA)
-        png_set_strip_alpha(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != h->width)
-        png_error(png, "unexpected row layout after conversion to 8-bit grey");
-    values->resize((size_t)h->width * h->height);
-    rows = (png_bytep *)png_malloc(png, sizeof(png_bytep) *
-                                            (h->height ? h->height : 1));
-    for (png_uint_32 y = 0; y < h->height; y++)
-        rows[y] = values->data() + (size_t)y * h->width;
-    png_read_image(png, rows);
-    png_read_end(png, nullptr);
-    png_free(png, rows);
-    rows = nullptr;
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
 bool write_png(FILE *f, const GreyPicture &p, ErrorText *e)
 {
     png_structp png =
@@ -118,15 +58,40 @@ bool write_png(FILE *f, const GreyPicture &p, ErrorText *e)
 
 }  // namespace
 
-bool looks_like_png(const std::string &path)
+bool is_png(const std::vector<uint8_t> &bytes)
 {
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    unsigned char head[8];
-    size_t n = fread(head, 1, sizeof head, f);
-    fclose(f);
-    return n == sizeof head && png_sig_cmp(head, 0, sizeof head) == 0;
+    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
+GreyPicture decode_png(const std::vector<uint8_t> &bytes, size_t max_values,
+                       const std::string &name)
+{
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        throw Failure(name + ": not a PNG libpng reads (" + image.message +
+                      ")");
+    GreyPicture p;
+    p.width = image.width;
+    p.height = image.height;
+    if ((uint64_t)p.width * p.height > max_values) {
+        png_image_free(&image);
+        throw Failure(name + ": " + std::to_string(p.width) + " x " +
+                      std::to_string(p.height) + " pixels; at most " +
+                      std::to_string(max_values) + " values are sent");
+    }
+    image.format = PNG_FORMAT_GRAY;
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+    png_color white = {255, 255, 255};
+    p.values.resize(PNG_IMAGE_SIZE(image));
+    bool ok =
+        png_image_finish_read(&image, &white, p.values.data(), 0, nullptr) != 0;
+    std::string message = image.message;
+    png_image_free(&image);
+    if (!ok)
+        throw Failure(name + ": not a PNG libpng reads (" + message + ")");
+    return p;
 }
 
 GreyPicture read_grey_png(const std::string &path, size_t max_values)
@@ -134,24 +99,16 @@ GreyPicture read_grey_png(const std::string &path, size_t max_values)
     FILE *f = fopen(path.c_str(), "rb");
     if (!f)
         throw Failure(path + ": " + strerror(errno));
-    GreyPicture p;
-    Header h = Header();
-    ErrorText e = ErrorText();
-    bool too_large = false, colour = false;
-    bool ok = read_png(f, &h, &p.values, max_values, &e, &too_large, &colour);
+    std::vector<uint8_t> bytes;
+    uint8_t piece[65536];
+    size_t n;
+    while ((n = fread(piece, 1, sizeof piece, f)) > 0)
+        bytes.insert(bytes.end(), piece, piece + n);
+    bool failed = ferror(f) != 0;
     fclose(f);
-    if (colour)
-        throw Failure(path +
-                      ": a colour PNG; transmit takes greyscale pictures");
-    if (too_large)
-        throw Failure(path + ": " + std::to_string(h.width) + " x " +
-                      std::to_string(h.height) + " pixels; at most " +
-                      std::to_string(max_values) + " values are sent");
-    if (!ok)
-        throw Failure(path + ": not a PNG libpng reads (" + e.text + ")");
-    p.width = h.width;
-    p.height = h.height;
-    return p;
+    if (failed)
+        throw Failure(path + ": reading failed");
+    return decode_png(bytes, max_values, path);
 }
 
 void write_grey_png(int fd, const GreyPicture &picture, const std::string &name)

@@ -33,6 +33,13 @@ void Progress::show(double share, double seconds)
         return;
     last_ = t;
     drawn_ = true;
+    int s = (int)seconds;
+    if (share < 0) {
+        fprintf(stderr, "\r%s  %d:%02d of audio", what_.c_str(), s / 60,
+                s % 60);
+        fflush(stderr);
+        return;
+    }
     enum { WIDTH = 30 };
     int filled = (int)(share * WIDTH + 0.5);
     if (filled > WIDTH)
@@ -41,7 +48,6 @@ void Progress::show(double share, double seconds)
     for (int k = 0; k < WIDTH; k++)
         bar[k] = k < filled ? '#' : '.';
     bar[WIDTH] = 0;
-    int s = (int)seconds;
     fprintf(stderr, "\r%s [%s] %3d%%  %d:%02d of audio", what_.c_str(), bar,
             (int)(share * 100 + 0.5), s / 60, s % 60);
     fflush(stderr);

@@ -13,7 +13,8 @@ class Progress {
 public:
     explicit Progress(const std::string &what);
     ~Progress();  // clears the bar's line if finish() did not
-    // share: 0..1 of the work; seconds: how much audio that is.
+    // share: 0..1 of the work (negative when not known: no bar then);
+    // seconds: how much audio that is.
     void show(double share, double seconds);
     // Clears the bar's line, before the command prints its report there.
     void finish();

@@ -10,6 +10,7 @@
 
 #include "cli/driver_host.h"
 #include "cli/failure.h"
+#include "cli/levels.h"
 #include "cli/marker.h"
 #include "cli/output_file.h"
 #include "cli/png_io.h"
@@ -58,12 +59,17 @@ void write_all(int fd, const uint8_t *bytes, size_t n, const std::string &name)
 void check_options(const ReceiveOptions &o)
 {
     if (o.values_out.empty() && o.png_out.empty())
-        throw Failure("nothing to write: give -o for the values, --png for a "
-                      "picture, or both");
+        throw usage_error("nothing to write: give -o for the values, --png "
+                          "for a picture, or both");
     if (!o.png_out.empty() && o.line == 0)
-        throw Failure("--png needs --line, the number of values per line");
+        throw usage_error("--png needs --line, the number of values per line");
     if (o.lines != 0 && o.line == 0)
-        throw Failure("--lines needs --line, the number of values per line");
+        throw usage_error(
+            "--lines needs --line, the number of values per line");
+    if (o.picture && o.png_out.empty())
+        throw usage_error("--picture needs --png, the picture to write");
+    if (o.values_out == "-" && o.png_out == "-")
+        throw usage_error("-o and --png cannot both go to standard output");
 }
 
 }  // namespace
@@ -71,7 +77,11 @@ void check_options(const ReceiveOptions &o)
 int receive(const ReceiveOptions &o)
 {
     check_options(o);
-    Recording recording(o.input, o.gain_db);
+    raw_format raw;
+    raw.rate = o.raw_rate;
+    raw.channels = o.channels;
+    Recording recording(o.input, o.gain_db, raw);
+    const std::string source = o.input == "-" ? "standard input" : o.input;
     std::unique_ptr<OutputFile> values_file, png_file;
     if (!o.values_out.empty())
         values_file.reset(new OutputFile(o.values_out));
@@ -126,14 +136,14 @@ int receive(const ReceiveOptions &o)
     if (o.marker) {
         long start = find_picture_start(values, o.rate);
         if (start < 0)
-            throw Failure(o.input + ": no start marker found");
+            throw Failure(source + ": no start marker found");
         first = (size_t)start;
     }
     size_t count = values.size() - first;
     if (o.lines != 0 && (uint64_t)o.lines * o.line < count)
         count = (size_t)o.lines * o.line;
     if (o.line != 0 && count < o.line)
-        throw Failure(o.input + ": " + std::to_string(count) +
+        throw Failure(source + ": " + std::to_string(count) +
                       " values received, fewer than one line of " +
                       std::to_string(o.line));
 
@@ -148,6 +158,9 @@ int receive(const ReceiveOptions &o)
             values.begin() + (long)first,
             values.begin() +
                 (long)(first + (size_t)picture.width * picture.height));
+        if (o.picture)
+            for (uint8_t &v : picture.values)
+                v = picture_level(v, o.mode);
         write_grey_png(png_file->fd(), picture, o.png_out);
     }
     if (values_file)
@@ -155,22 +168,33 @@ int receive(const ReceiveOptions &o)
     if (png_file)
         png_file->commit();
 
-    printf("received %zu values (%s, %d-bit card, %u values per second) from "
-           "%.3f s of %s",
-           count, o.mode.c_str(), o.card, o.rate, recording.seconds(),
-           o.input.c_str());
+    // The report goes to standard error when standard output is data.
+    FILE *report = o.quiet                                   ? nullptr
+                   : o.values_out == "-" || o.png_out == "-" ? stderr
+                                                             : stdout;
+    if (!report)
+        return 0;
+    fprintf(report,
+            "received %zu values (%s, %d-bit card, %u values per second) "
+            "from %.3f s of %s",
+            count, o.mode.c_str(), o.card, o.rate, recording.seconds(),
+            source.c_str());
     if (o.marker)
-        printf(", the picture starting at value %zu", first);
-    printf("\n");
+        fprintf(report, ", the picture starting at value %zu", first);
+    fprintf(report, "\n");
     if (values_file)
-        printf("values: %s\n", o.values_out.c_str());
+        fprintf(report, "values: %s\n",
+                o.values_out == "-" ? "standard output" : o.values_out.c_str());
     if (png_file) {
-        printf("picture: %s, %u x %u", o.png_out.c_str(), picture.width,
-               picture.height);
+        fprintf(report, "picture: %s, %u x %u%s",
+                o.png_out == "-" ? "standard output" : o.png_out.c_str(),
+                picture.width, picture.height,
+                o.picture ? " in picture levels" : "");
         if (count % o.line)
-            printf(" (the last %zu values, less than a line, are not in it)",
-                   count % o.line);
-        printf("\n");
+            fprintf(report,
+                    " (the last %zu values, less than a line, are not in it)",
+                    count % o.line);
+        fprintf(report, "\n");
     }
     return 0;
 }

@@ -1,9 +1,11 @@
 #include "cli/recording.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <math.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -15,80 +17,125 @@ namespace {
 
 enum { PIECE_FRAMES = 8192, MAX_CHANNELS = 256 };
 
-// libsndfile opens a file whose data is shorter than its header says and
-// reads what is there; it only notes it in its log, as "(should be N)" on
-// the line of the size it found wrong.  Such a recording lost its end.
-std::string truncation_note(SNDFILE *f)
+// A header's length read by libsndfile without the file's size to check it
+// against: opened normally, libsndfile quietly shortens the length of a
+// WAV, AIFF or AU file whose data ends before its header says, so the
+// length it declares has to come from an opening that cannot know better.
+// Lengths a header gives as "unknown" (OGG has none, streamed AU files say
+// so, W64 and others then come out absurd) are taken as not known.
+struct header_only {
+    int fd;
+};
+
+sf_count_t unknown_length(void *)
 {
-    char log[8192] = "";
-    sf_command(f, SFC_GET_LOG_INFO, log, sizeof log);
-    for (const char *line = log; *line;) {
-        const char *end = strchr(line, '\n');
-        std::string l(line, end ? (size_t)(end - line) : strlen(line));
-        if (l.compare(0, 4, "data") == 0 || l.compare(0, 4, "SSND") == 0) {
-            size_t should = l.find("(should be ");
-            size_t colon = l.find(':');
-            if (should != std::string::npos && colon != std::string::npos) {
-                std::string claimed = l.substr(colon + 1, should - colon - 1);
-                claimed.erase(0, claimed.find_first_not_of(' '));
-                claimed.erase(claimed.find_last_not_of(' ') + 1);
-                std::string held = l.substr(should + 11);
-                held.erase(held.find(')'));
-                return "its header promises " + claimed +
-                       " bytes of audio, the file holds " + held;
-            }
-        }
-        if (!end)
-            break;
-        line = end + 1;
-    }
-    return "";
+    return SF_COUNT_MAX;
 }
+
+sf_count_t seek_to(sf_count_t offset, int whence, void *h)
+{
+    return lseek(((header_only *)h)->fd, offset, whence);
+}
+
+sf_count_t read_some(void *to, sf_count_t n, void *h)
+{
+    return read(((header_only *)h)->fd, to, (size_t)n);
+}
+
+sf_count_t where(void *h)
+{
+    return lseek(((header_only *)h)->fd, 0, SEEK_CUR);
+}
+
+int64_t declared_frames(const std::string &path)
+{
+    const int64_t LONGEST = (int64_t)1 << 40;  // 800 years at 43200 Hz
+    header_only h = {open(path.c_str(), O_RDONLY)};
+    if (h.fd < 0)
+        return -1;
+    SF_VIRTUAL_IO io = {unknown_length, seek_to, read_some, nullptr, where};
+    SF_INFO info;
+    memset(&info, 0, sizeof info);
+    SNDFILE *f = sf_open_virtual(&io, SFM_READ, &info, &h);
+    int64_t frames = f && info.frames > 0 && info.frames < LONGEST
+                         ? (int64_t)info.frames
+                         : -1;
+    if (f)
+        sf_close(f);
+    close(h.fd);
+    return frames;
+}
+
+const char STREAM_FORMATS[] =
+    "from a pipe libsndfile reads WAV, AU and OGG, not FLAC; raw samples "
+    "need --raw-rate";
 
 }  // namespace
 
-Recording::Recording(const std::string &path, double gain_db) : path_(path)
+void Recording::fail(const std::string &why)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        throw Failure(path + ": " + strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        throw Failure(path + ": not a file");
-    if (st.st_size == 0)
-        throw Failure(path + ": the file is empty");
+    if (file_)
+        sf_close(file_);
+    file_ = nullptr;
+    throw Failure(path_ + ": " + why);
+}
+
+Recording::Recording(const std::string &path, double gain_db, raw_format raw)
+    : path_(path == "-" ? "standard input" : path)
+{
     memset(&info_, 0, sizeof info_);
-    file_ = sf_open(path.c_str(), SFM_READ, &info_);
-    if (!file_)
-        throw Failure(path + ": not a recording libsndfile reads (" +
-                      sf_strerror(nullptr) + ")");
-    std::string cut = truncation_note(file_);
-    if (!cut.empty()) {
-        sf_close(file_);
-        throw Failure(path + ": the recording is truncated: " + cut);
+    if (raw.rate > 0) {
+        info_.samplerate = raw.rate;
+        info_.channels = raw.channels;
+        info_.format = SF_FORMAT_RAW | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE;
     }
-    if (info_.frames <= 0 || info_.channels <= 0 || info_.samplerate <= 0) {
-        sf_close(file_);
-        throw Failure(path + ": the file holds no audio");
+    int fd = STDIN_FILENO;
+    if (path != "-") {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0)
+            throw Failure(path + ": " + strerror(errno));
+        stream_ = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
+        if (!S_ISREG(st.st_mode) && !stream_)
+            throw Failure(path + ": not a file");
+        if (!stream_ && st.st_size == 0)
+            throw Failure(path + ": the file is empty");
+        fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0)
+            throw Failure(path + ": " + strerror(errno));
+    } else {
+        stream_ = true;
     }
-    if (info_.channels > MAX_CHANNELS) {
-        sf_close(file_);
-        throw Failure(path + ": " + std::to_string(info_.channels) +
-                      " channels; at most " + std::to_string(MAX_CHANNELS) +
-                      " are mixed");
+    file_ = sf_open_fd(fd, SFM_READ, &info_, path != "-" ? SF_TRUE : SF_FALSE);
+    if (!file_) {
+        std::string why = sf_strerror(nullptr);
+        if (path != "-")
+            close(fd);
+        throw Failure(path_ + ": not a recording libsndfile reads (" + why +
+                      (stream_ ? "; " + std::string(STREAM_FORMATS) : "") +
+                      ")");
     }
+    if (!stream_ && raw.rate == 0) {
+        declared_ = declared_frames(path);
+        if (declared_ > info_.frames)
+            fail("the recording is truncated: its header declares " +
+                 std::to_string(declared_) + " frames, the file holds " +
+                 std::to_string((long long)info_.frames));
+    }
+    if (info_.channels <= 0 || info_.samplerate <= 0 ||
+        (!stream_ && info_.frames <= 0))
+        fail("the file holds no audio");
+    if (info_.channels > MAX_CHANNELS)
+        fail(std::to_string(info_.channels) + " channels; at most " +
+             std::to_string(MAX_CHANNELS) + " are mixed");
     ratio_ = (double)CARD_RATE / info_.samplerate;
-    if (!src_is_valid_ratio(ratio_)) {
-        sf_close(file_);
-        throw Failure(path + ": a rate of " + std::to_string(info_.samplerate) +
-                      " Hz is too far from 43200 Hz to resample");
-    }
+    if (!src_is_valid_ratio(ratio_))
+        fail("a rate of " + std::to_string(info_.samplerate) +
+             " Hz is too far from 43200 Hz to resample");
     if (info_.samplerate != CARD_RATE) {
         int error = 0;
         resampler_ = src_new(SRC_SINC_FASTEST, 1, &error);
-        if (!resampler_) {
-            sf_close(file_);
-            throw Failure(std::string("resampler: ") + src_strerror(error));
-        }
+        if (!resampler_)
+            fail(std::string("resampler: ") + src_strerror(error));
     }
     scale_ = (float)(32767.0 * pow(10.0, gain_db / 20.0));
     frames_.resize((size_t)PIECE_FRAMES * info_.channels);
@@ -106,11 +153,13 @@ Recording::~Recording()
 
 double Recording::seconds() const
 {
-    return (double)info_.frames / info_.samplerate;
+    return (double)frames_read_ / info_.samplerate;
 }
 
 double Recording::done() const
 {
+    if (stream_)
+        return -1;
     return std::min(1.0, (double)frames_read_ / (double)info_.frames);
 }
 
@@ -119,6 +168,14 @@ size_t Recording::fill_mono()
     sf_count_t n = sf_readf_float(file_, frames_.data(), PIECE_FRAMES);
     if (n <= 0) {
         file_ended_ = true;
+        if (frames_read_ == 0)
+            fail(stream_ ? "no audio arrived" : "the file holds no audio");
+        // A decoder that stops early (FLAC on damaged data) also leaves
+        // fewer frames than declared.
+        if (declared_ > frames_read_)
+            fail("the recording is truncated: its header declares " +
+                 std::to_string(declared_) + " frames, " +
+                 std::to_string(frames_read_) + " could be read");
         return 0;
     }
     frames_read_ += n;

@@ -2,7 +2,7 @@
 // rate and with any number of channels, mixed to mono, resampled to the
 // card's 43200 samples per second with libsamplerate and scaled to signed
 // 16-bit samples.  Read in pieces, so that a long recording is never held
-// whole.
+// whole.  "-" (or a pipe's name) is a stream: what arrives is the recording.
 #ifndef KAVIX_CLI_RECORDING_H
 #define KAVIX_CLI_RECORDING_H
 
@@ -16,12 +16,20 @@
 
 namespace cli {
 
+// Headerless input: signed 16-bit little-endian samples at `rate` (0: the
+// input has a header), interleaved when there are several channels.
+struct raw_format {
+    int rate = 0;
+    int channels = 1;
+};
+
 class Recording {
 public:
     // Throws Failure when the file is missing, empty, truncated, not audio
     // or at a rate that cannot be resampled.  gain_db scales the input
-    // (full scale is 32767 at 0 dB).
-    Recording(const std::string &path, double gain_db);
+    // (full scale is 32767 at 0 dB).  A truncated file (fewer frames than
+    // its header declares) may be found only when read() reaches its end.
+    Recording(const std::string &path, double gain_db, raw_format raw);
     ~Recording();
     Recording(const Recording &) = delete;
     Recording &operator=(const Recording &) = delete;
@@ -31,12 +39,18 @@ public:
 
     int file_rate() const { return info_.samplerate; }
     int channels() const { return info_.channels; }
-    double seconds() const;  // the recording's length
-    double done() const;     // the share of the file read so far, 0..1
+    double seconds() const;  // how much has been read so far
+    // The share of the file read so far, 0..1; -1 for a stream, whose
+    // length is not known.
+    double done() const;
+    bool stream() const { return stream_; }
 
 private:
-    size_t fill_mono();  // next piece of the file, mixed to mono
+    void fail(const std::string &why);  // closes the file, throws
+    size_t fill_mono();                 // next piece of the file, mixed to mono
     std::string path_;
+    bool stream_ = false;
+    int64_t declared_ = -1;  // frames the header declares; -1: not known
     SF_INFO info_;
     SNDFILE *file_ = nullptr;
     SRC_STATE *resampler_ = nullptr;

@@ -1,5 +1,5 @@
 // transmit: values handed to the driver through PUT_PIXEL as fast as it
-// takes them, and what the card played written as a WAV file.
+// takes them, and what the card played written as audio.
 #include <stdio.h>
 
 #include <vector>
@@ -42,10 +42,46 @@ void check_options(const TransmitOptions &o)
 {
     bool fixed_pace = o.mode == "am" || o.card == 8;
     if (fixed_pace && o.rate != FIXED_TX_RATE)
-        throw Failure("AM and 8-bit FM transmit at 4800 values per second; "
-                      "--rate " +
-                      std::to_string(o.rate) +
-                      " is only possible with FM on the 16-bit card");
+        throw usage_error("AM and 8-bit FM transmit at 4800 values per "
+                          "second; --rate " +
+                          std::to_string(o.rate) +
+                          " is only possible with FM on the 16-bit card");
+}
+
+// The name of the file that `receive` would write beside `output`.
+std::string beside(const std::string &output, const char *ending)
+{
+    if (output == "-")
+        return std::string("received") + ending;
+    size_t slash = output.rfind('/');
+    size_t dot = output.rfind('.');
+    std::string stem = dot != std::string::npos &&
+                               (slash == std::string::npos || dot > slash + 1)
+                           ? output.substr(0, dot)
+                           : output;
+    return stem + "-received" + ending;
+}
+
+// The receive command that reads the transmission back into what was sent.
+std::string receive_command(const TransmitOptions &o, const PictureInput &in,
+                            bool scaled)
+{
+    std::string c = "kavix receive " + o.output;
+    if (o.raw_out)
+        c += " --raw-rate 43200";
+    if (o.mode == "am")
+        c += " -m am";
+    if (o.rate != 4800)
+        c += " -r " + std::to_string(o.rate);
+    if (o.marker)
+        c += " --marker";
+    if (in.width == 0)
+        return c + " -o " + beside(o.output, ".raw");
+    c += " --line " + std::to_string(in.width) + " --lines " +
+         std::to_string(in.height);
+    if (scaled)
+        c += " --picture";
+    return c + " --png " + beside(o.output, ".png");
 }
 
 }  // namespace
@@ -53,12 +89,17 @@ void check_options(const TransmitOptions &o)
 int transmit(const TransmitOptions &o)
 {
     check_options(o);
-    PictureInput in = read_values(o.input, MOST_TX_VALUES);
+    PictureInput in = read_values(o.input, MOST_TX_VALUES, o.force);
+    const bool scaled = in.width ? !o.no_scale : o.scale_given;
     std::vector<uint8_t> values;
     if (o.marker)
         values = start_marker(o.rate);
-    for (uint8_t v : in.values)
-        values.push_back(o.scale ? (uint8_t)((v * 63 + 127) / 255) : v);
+    size_t above = 0;  // values beyond the 6-bit tones of FM
+    for (uint8_t v : in.values) {
+        uint8_t value = scaled ? (uint8_t)((v * 63 + 127) / 255) : v;
+        above += value > 63;
+        values.push_back(value);
+    }
     OutputFile out(o.output);
 
     DriverSetup setup;
@@ -105,25 +146,45 @@ int transmit(const TransmitOptions &o)
     std::vector<int16_t> samples = host.played_since(played_before);
     host.remove();
 
-    write_card_wav(out.fd(), samples, setup.sixteen, o.output);
+    audio_format format = o.raw_out               ? audio_format::raw
+                          : out.standard_output() ? audio_format::au
+                                                  : audio_format::wav;
+    const std::string name =
+        out.standard_output() ? "standard output" : o.output;
+    write_card_audio(out.fd(), samples, setup.sixteen, format, name);
     out.commit();
+    if (o.quiet)
+        return 0;
 
+    // The report goes to standard error when standard output is the audio.
+    FILE *report = out.standard_output() ? stderr : stdout;
     double seconds = (double)samples.size() / CARD_RATE;
-    printf("transmitted %zu values (%s, %d-bit card, %u values per second",
-           total, o.mode.c_str(), o.card, o.rate);
+    fprintf(report,
+            "transmitted %zu values (%s, %d-bit card, %u values per second",
+            total, o.mode.c_str(), o.card, o.rate);
     if (o.marker)
-        printf(", %zu of them the start marker", total - in.values.size());
+        fprintf(report, ", %zu of them the start marker",
+                total - in.values.size());
     if (in.width)
-        printf(", a %u x %u picture", in.width, in.height);
-    printf(") into %s: %.3f s at 43200 samples per second\n", o.output.c_str(),
-           seconds);
-    printf("keying line:");
+        fprintf(report, ", a %u x %u picture", in.width, in.height);
+    fprintf(report, ") into %s: %.3f s at 43200 samples per second\n",
+            name.c_str(), seconds);
+    fprintf(report, "keying line:");
     for (auto &c : keying.changes)
-        printf(" %s at %.3f s", c.first ? "on" : "off",
-               (double)c.second / CARD_RATE);
+        fprintf(report, " %s at %.3f s", c.first ? "on" : "off",
+                (double)c.second / CARD_RATE);
     if (keying.changes.empty())
-        printf(" never on");
-    printf("\n");
+        fprintf(report, " never on");
+    fprintf(report, "\n");
+    fflush(report);
+    if (above && o.mode == "fm" && in.width)
+        fprintf(stderr,
+                "kavix transmit: warning: %zu pixels above 63 went out as "
+                "tones above the picture's 1500-2316 Hz (without --no-scale "
+                "pixels 0-255 become values 0-63)\n",
+                above);
+    fprintf(stderr, "to read it back: %s\n",
+            receive_command(o, in, scaled).c_str());
     return 0;
 }
 

@@ -20,9 +20,12 @@ enum : uint32_t {
 };
 
 struct ReceiveOptions {
-    std::string input;
-    std::string values_out;  // raw bytes, one value each
+    std::string input;       // "-": standard input
+    int raw_rate = 0;        // headerless input at this rate (0: a header)
+    int channels = 1;        // of headerless input
+    std::string values_out;  // raw bytes, one value each ("-": stdout)
     std::string png_out;
+    bool picture = false;     // the PNG in picture levels, not raw values
     uint32_t line = 0;        // values per line of the PNG
     uint32_t lines = 0;       // keep at most this many lines (0: all)
     std::string mode = "fm";  // am, fm, fm2
@@ -32,18 +35,25 @@ struct ReceiveOptions {
     int correction = 0;  // tenths of Hz
     double gain_db = 0;
     bool marker = false;
+    bool quiet = false;  // no summary
 };
 
 struct TransmitOptions {
-    std::string input;  // raw values or a greyscale PNG
-    std::string output;
+    std::string input;        // raw values or a PNG; "-": standard input
+    std::string output;       // "-": standard output, as AU
+    bool raw_out = false;     // headerless signed 16-bit samples
     std::string mode = "fm";  // am, fm
     uint32_t rate = 4800;
     int card = 16;
     bool correction_given = false;
     int correction = 0;
     bool marker = false;
-    bool scale = false;  // pixels 0-255 become values 0-63
+    // Pixels 0-255 become values 0-63 unless --no-scale; raw values only
+    // with an explicit --scale.
+    bool scale_given = false;
+    bool no_scale = false;
+    bool force = false;  // send raw values that look like another format
+    bool quiet = false;  // no summary, no warnings
 };
 
 // Each returns the exit code; a problem throws Failure.

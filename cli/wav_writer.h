@@ -1,5 +1,5 @@
-// The card's output as a WAV file: mono at 43200 samples per second, 16-bit
-// signed or 8-bit unsigned as the card played it, written with libsndfile.
+// The card's output as audio: mono at 43200 samples per second, written
+// with libsndfile.
 #ifndef KAVIX_CLI_WAV_WRITER_H
 #define KAVIX_CLI_WAV_WRITER_H
 
@@ -10,10 +10,16 @@
 
 namespace cli {
 
+enum class audio_format {
+    wav,  // 16-bit signed or 8-bit unsigned as the card played it
+    au,   // the same in Sun AU (8-bit signed), which can go into a pipe
+    raw,  // no header: signed 16-bit little-endian samples
+};
+
 // samples: signed 16-bit; for an 8-bit card each is the byte's distance
-// from 128, times 256, so that the 8-bit file holds the bytes played.
-void write_card_wav(int fd, const std::vector<int16_t> &samples, bool sixteen,
-                    const std::string &name);
+// from 128, times 256, so that an 8-bit file holds the bytes played.
+void write_card_audio(int fd, const std::vector<int16_t> &samples, bool sixteen,
+                      audio_format format, const std::string &name);
 
 }  // namespace cli
 

@@ -49,6 +49,39 @@ for card in 8 16; do
   fi
 done
 
+# --- The same sweep (in 16-bit samples, as raw samples are) through a pipe
+# from sox: WAV, AU and raw samples give the values the file gives, OGG
+# (lossy) within 3, on standard output with nothing else there.  FLAC, which
+# libsndfile cannot decode from a pipe, fails with one line that says so.
+sox sweep.wav -b 16 -D sweep16.wav
+"$kavix" receive sweep16.wav -r 50 -o file.raw > /dev/null
+values file.raw > file.txt
+while IFS='|' read -r what sox_type options limit; do
+  [ -n "$what" ] || continue
+  # shellcheck disable=SC2086
+  sox sweep16.wav $sox_type - | "$kavix" receive - -r 50 $options -o - > pipe.raw 2> err.txt || true
+  values pipe.raw > pipe.txt
+  differs=$(paste -d' ' file.txt pipe.txt |
+            awk -v l="$limit" '{ d = $1 - $2; if (d < 0) d = -d; if (d > l) n++ } END { print n + 0 }')
+  if [ "$(wc -c < pipe.raw)" -eq "$(wc -c < file.raw)" ] && [ "$differs" -eq 0 ] &&
+     grep -q '^received .* from 2.000 s of standard input$' err.txt; then
+    ok "sweep piped as $what: the file's $(wc -c < pipe.raw) values, within $limit"
+  else
+    bad "sweep piped as $what: $(wc -c < pipe.raw) values, $differs beyond $limit: $(cat err.txt)"
+  fi
+done <<'TABLE'
+WAV|-t wav||0
+AU|-t au||0
+raw samples|-t raw -e signed -b 16|--raw-rate 48000 --channels 2|0
+OGG|-t ogg||3
+TABLE
+sox sweep16.wav -t flac - | "$kavix" receive - -o - > pipe.raw 2> err.txt && rc=0 || rc=$?
+if [ $rc -eq 1 ] && [ "$(wc -l < err.txt)" -eq 1 ] && grep -q 'not FLAC' err.txt && [ ! -s pipe.raw ]; then
+  ok "FLAC through a pipe: $(cat err.txt)"
+else
+  bad "FLAC through a pipe: exit $rc, $(cat err.txt)"
+fi
+
 # --- Steady tones, mono at 44100 Hz.  Each case: frequency, card, mode,
 # gain, lowest and highest value allowed for every value after the first
 # tenth of a second.

@@ -25,14 +25,19 @@ cd "$work"
 #    demodulator reads 2 to 4 % high, 4.6 to 7.1 values over 1500-2316 Hz;
 #  - AM measured mean 0.18 (16-bit) and 0.46 (8-bit), largest 0.31 and
 #    0.76: the 8-bit card rounds the carrier to whole steps.
-while read -r mode card rate mean largest; do
+#  - receive --picture writes picture levels, which compare as such: the
+#    AM picture comes out as light as it went in.
+while read -r mode card rate mean largest picture_levels; do
   [ -n "$mode" ] || continue
-  what="$mode, $card-bit card, $rate values a second"
-  # Standard error is no terminal here: no progress bar, nothing at all.
+  what="$mode, $card-bit card, $rate values a second${picture_levels:+, $picture_levels}"
+  levels=$mode
+  [ -z "$picture_levels" ] || levels=picture
+  # Standard error is no terminal here: no progress bar, and nothing but
+  # the line with the command that reads the transmission back.
   if "$kavix" transmit bars.png --scale --marker -m "$mode" -b "$card" -r "$rate" -o sent.wav > tx.txt 2> err.txt &&
-     "$kavix" receive sent.wav --marker -m "$mode" -b "$card" -r "$rate" --line 256 --lines 16 --png got.png > rx.txt 2>> err.txt &&
-     [ ! -s err.txt ] &&
-     "$picture" compare bars.png got.png "$mode" --radius 8 --limits "$mean" "$largest" > cmp.txt; then
+     "$kavix" receive sent.wav --marker -m "$mode" -b "$card" -r "$rate" --line 256 --lines 16 $picture_levels --png got.png > rx.txt 2>> err.txt &&
+     [ "$(grep -vc '^to read it back: kavix receive sent.wav ' err.txt)" -eq 0 ] &&
+     "$picture" compare bars.png got.png "$levels" --radius 8 --limits "$mean" "$largest" > cmp.txt; then
     ok "$what: $(cat cmp.txt)"
   else
     bad "$what: $(cat tx.txt rx.txt err.txt cmp.txt 2>/dev/null | tr '\n' ' ')"
@@ -43,7 +48,41 @@ fm 16 4800 5.0 7.5
 fm 16 1200 5.0 7.5
 am 8 4800 0.75 1.5
 am 16 4800 0.75 1.5
+am 16 4800 0.75 1.5 --picture
 TABLE
+
+# A colour PNG: the bars tinted at the same luminance, sent as grey levels
+# (scaled by default), read back with the command transmit names on
+# standard error, within the limits of the reading it names (quadrature FM,
+# the default card) in the picture levels it asks for.
+"$picture" bars colour.png --colour
+what="colour PNG, FM at 1200 a second, received as transmit says"
+if "$kavix" transmit colour.png --marker -r 1200 -o colour.wav > tx.txt 2> hint.txt &&
+   command=$(sed -n 's/^to read it back: kavix //p' hint.txt) && [ -n "$command" ] &&
+   # shellcheck disable=SC2086
+   "$kavix" $command > rx.txt &&
+   "$picture" compare bars.png colour-received.png picture --radius 8 --limits 5.0 7.5 > cmp.txt; then
+  ok "$what ($command): $(cat cmp.txt)"
+else
+  bad "$what: $(cat tx.txt hint.txt rx.txt cmp.txt 2>/dev/null | tr '\n' ' ')"
+fi
+
+# Pipes out: transmit reading standard input and writing standard output
+# (Sun AU) gives the samples of its WAV file, as sox reads them; --raw-out
+# gives them without a header.  (sox finds libsndfile's 24-byte AU header,
+# the smallest there is, "too small", and reads it all the same: -V1.)
+for card in 8 16; do
+  "$kavix" transmit bars.png -b "$card" -q -o "file-$card.wav"
+  sox "file-$card.wav" -t raw -e signed -b 16 file.s16
+  cat bars.png | "$kavix" transmit - -b "$card" -o - 2> err.txt | sox -V1 -t au - -t raw -e signed -b 16 piped.s16
+  "$kavix" transmit bars.png -b "$card" --raw-out -q -o - > raw.s16
+  if cmp -s file.s16 piped.s16 && cmp -s file.s16 raw.s16 &&
+     grep -q '^transmitted .* into standard output' err.txt; then
+    ok "$card-bit card into a pipe: the WAV file's $(($(wc -c < file.s16) / 2)) samples, as AU and raw"
+  else
+    bad "$card-bit card into a pipe: $(cmp file.s16 piped.s16; cmp file.s16 raw.s16; cat err.txt)"
+  fi
+done
 
 # Where the picture starts: the test picture (kavix_picture test, with
 # chequerboard and stripes) sent at 1200 values a second and read by the
@@ -54,7 +93,7 @@ TABLE
 # limit of 8 tells the two apart.  Flat parts as in the bars' case.
 "$picture" test test.png
 what="test picture, FM 16-bit card at 1200 a second, read with zero crossings"
-if "$kavix" transmit test.png --scale --marker -b 16 -r 1200 -o test.wav > tx.txt &&
+if "$kavix" transmit test.png --marker -b 16 -r 1200 -q -o test.wav > tx.txt &&
    "$kavix" receive test.wav --marker -b 8 -r 1200 --line 128 --lines 96 --png test-got.png > rx.txt &&
    "$picture" compare test.png test-got.png fm --limits 1.0 2.5 --mean 8 > cmp.txt; then
   ok "$what: $(cat cmp.txt)"
