@@ -58,7 +58,8 @@ function(dos_program name output)
 endfunction()
 
 dos_program(KAVIX ${CMAKE_BINARY_DIR}/KAVIX.COM
-  ${DOS_PLATFORM} platform/dos/entries.S platform/dos/entrypoints.cpp
+  ${DOS_PLATFORM} platform/dos/entries.S platform/dos/lineprobe.S
+  platform/dos/entrypoints.cpp
   ${DOS_DRIVER_SOURCES})
 dos_program(HOST ${CMAKE_BINARY_DIR}/dos/HOST.COM
   ${DOS_PLATFORM} tests/dos/host.cpp tests/dos/keep.S)
