@@ -185,7 +185,18 @@ void Pc::execute(uint16_t cs, uint16_t ip, Activity what)
     end_of_run_ = &ended;
     blocks_run_ = 0;
     runaway_ = false;
-    uc_err e = uc_emu_start(uc_, (uint64_t)cs * 16 + ip, 0, 0, 0);
+    uc_err e;
+    for (;;) {
+        interrupt_stop_ = false;
+        e = uc_emu_start(uc_, (uint64_t)cs * 16 + ip, 0, 0, 0);
+        if (e != UC_ERR_OK || !interrupt_stop_ || ended || stopped_by_dos_ ||
+            runaway_)
+            break;
+        if (interrupt_due_ && line_open() && (reg(UC_X86_REG_EFLAGS) & FLAG_IF))
+            take_card_interrupt();
+        cs = (uint16_t)reg(UC_X86_REG_CS);
+        ip = (uint16_t)reg(UC_X86_REG_IP);
+    }
     end_of_run_ = nullptr;
     activity_ = before;
     if (e != UC_ERR_OK) {
@@ -339,6 +350,28 @@ void Pc::on_block(uc_struct *uc, uint64_t, uint32_t, void *self)
         pc->runaway_ = true;
         uc_emu_stop(uc);
     }
+    // A card interrupt raised by the running program (a test command) is
+    // taken between blocks of code, once the line is open and IF set.
+    if (pc->interrupt_due_ && pc->line_open() &&
+        (pc->reg(UC_X86_REG_EFLAGS) & FLAG_IF)) {
+        pc->interrupt_stop_ = true;
+        uc_emu_stop(uc);
+    }
+}
+
+// The processor's entry into the card's handler in the middle of the
+// running code: FLAGS, CS and IP pushed on its stack, IF and TF cleared.
+void Pc::take_card_interrupt()
+{
+    interrupt_due_ = false;
+    uint16_t flags = (uint16_t)reg(UC_X86_REG_EFLAGS);
+    push16(flags);
+    push16((uint16_t)reg(UC_X86_REG_CS));
+    push16((uint16_t)reg(UC_X86_REG_IP));
+    write_reg(UC_X86_REG_EFLAGS, flags & (uint16_t) ~(FLAG_IF | FLAG_TF));
+    farptr v = vector(card_vector());
+    write_reg(UC_X86_REG_CS, v.seg);
+    write_reg(UC_X86_REG_EIP, v.off);
 }
 
 void Pc::on_interrupt(uc_struct *uc, uint32_t number, void *self)
@@ -814,10 +847,12 @@ bool Pc::dsp_in(uint16_t port, uint8_t *v)
     case 0x0E:
         *v = dsp_out_next_ < dsp_out_.size() ? 0xFF : 0x7F;
         pending8_ = false;
+        interrupt_due_ = interrupt_due_ && pending16_;
         return true;
     case 0x0F:
         *v = 0xFF;
         pending16_ = false;
+        interrupt_due_ = interrupt_due_ && pending8_;
         return true;
     }
     complain("read of the card's port " + hex(port, 3));
@@ -871,10 +906,17 @@ void Pc::dsp_command(uint8_t byte)
     case 0xD3:
     case 0xD4:
     case 0xDA:
+    case 0xF2:
         need = 0;
+        break;
+    case 0xF3:
+        need = sb16 ? 0 : -1;
         break;
     case 0x40:
         need = 1;
+        break;
+    case 0x14:
+        need = 2;
         break;
     case 0x48:
         need = card_.dsp_major >= 2 ? 2 : -1;
@@ -953,6 +995,20 @@ void Pc::dsp_command(uint8_t byte)
         t8_.auto_init = true;
         t8_.block = old_block_ + 1u;
         return;
+    case 0x14:
+        single_cycle_output(false, (uint32_t)(a[0] | a[1] << 8) + 1);
+        return;
+    case 0xF2:
+        raise_card_interrupt(false);
+        return;
+    case 0xF3:
+        raise_card_interrupt(true);
+        return;
+    }
+    if ((c & 0x04) == 0 && (c & 0x08) == 0) {
+        single_cycle_output((c & 0xF0) == 0xB0,
+                            (uint32_t)(a[1] | a[2] << 8) + 1);
+        return;
     }
     // Bxh (16-bit) and Cxh (8-bit): bit 3 input, bit 2 auto-initialise; the
     // mode byte's bit 4 signed; then the length minus one.
@@ -969,11 +1025,59 @@ void Pc::dsp_command(uint8_t byte)
         complain("8-bit transfer of signed samples");
 }
 
+// The interrupt of a finished block or of a test command: pending until the
+// driver acknowledges it, delivered once the line is open and IF set.
+void Pc::raise_card_interrupt(bool wide)
+{
+    bool &pending = wide ? pending16_ : pending8_;
+    if (!pending)
+        interrupt_due_ = true;
+    pending = true;
+}
+
+// A single-cycle output, run at once: the channel's count ends at FFFFh and
+// the channel masks itself, as the 8237 does at terminal count; then the
+// card's block interrupt.
+void Pc::single_cycle_output(bool wide, uint32_t samples)
+{
+    int channel = wide ? card_.dma16 : card_.dma8;
+    Channel &c = ch_[channel];
+    uint8_t dir = (uint8_t)(c.mode >> 2 & 3);
+    if (!c.programmed || c.masked || (channel & 3) != (c.mode & 3) ||
+        dir != 2 || (c.mode & 0x10) != 0) {
+        complain("the card's DMA channel " + std::to_string(channel) +
+                 " is not set up for a single-cycle output");
+        return;
+    }
+    if (samples > c.base_count + 1u)
+        samples = c.base_count + 1u;
+    c.position += samples;
+    if (c.position >= c.base_count + 1u) {
+        c.ended = true;
+        c.masked = true;
+    }
+    raise_card_interrupt(wide);
+}
+
 // --- DMA, PIC -----------------------------------------------------------------
 
 bool Pc::dma_in(uint16_t port, uint8_t *v)
 {
-    (void)v;
+    // The count registers read back, through the flip-flop.
+    int first = port <= 0x07 ? 0 : 4;
+    unsigned reg = port <= 0x07 ? port : (unsigned)(port - 0xC0) / 2;
+    if ((port <= 0x07 || (port >= 0xC0 && port <= 0xCF && (port & 1) == 0)) &&
+        reg % 2 == 1) {
+        const Channel &c = ch_[first + reg / 2];
+        uint16_t count =
+            c.ended
+                ? 0xFFFF
+                : (uint16_t)(c.base_count - c.position % (c.base_count + 1u));
+        bool &ff = flipflop_[first / 4];
+        *v = ff ? (uint8_t)(count >> 8) : (uint8_t)count;
+        ff = !ff;
+        return true;
+    }
     if (port <= 0x0F || (port >= 0xC0 && port <= 0xDF) ||
         std::find(PAGE_PORT, PAGE_PORT + 8, port) != PAGE_PORT + 8) {
         complain("read of DMA port " + hex(port));
@@ -1011,6 +1115,7 @@ bool Pc::dma_out(uint16_t port, uint8_t v)
             w = (uint16_t)((w & 0xFF00) | v);
         ff = !ff;
         c.position = 0;
+        c.ended = false;
         if (reg % 2 == 1)
             c.programmed = true;
         return true;

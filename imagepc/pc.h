@@ -10,7 +10,11 @@
 // The card does not run on its own: card_block() plays or records one block
 // of the running transfer through the DMA channel and then raises the card's
 // interrupt through its vector, as the hardware would at the end of the
-// block.  Host calls (software interrupts, far calls) start from a return
+// block.  The commands a start-up uses to test the card (F2h and F3h raise
+// an interrupt, 14h and single-cycle Bxh/Cxh run one short output at once,
+// the DMA count registers read back) work within the program: the interrupt
+// they raise is taken between two blocks of its code, once the line is open
+// and IF set.  Host calls (software interrupts, far calls) start from a return
 // sentinel in a segment of their own and end when the code comes back to it.
 // Every run is bounded by a count of executed code blocks, so that a runaway
 // stops with an error instead of hanging.
@@ -166,6 +170,7 @@ private:
         uint8_t page = 0, mode = 0;
         bool masked = true, programmed = false;
         uint32_t position = 0;  // transfers done since the start
+        bool ended = false;     // a single-cycle run reached terminal count
     };
     struct Transfer {
         bool active = false, input = false, auto_init = false;
@@ -221,6 +226,9 @@ private:
     bool dsp_in(uint16_t port, uint8_t *v);
     bool dsp_out(uint16_t port, uint8_t v);
     void dsp_command(uint8_t byte);
+    void raise_card_interrupt(bool wide);
+    void single_cycle_output(bool wide, uint32_t samples);
+    void take_card_interrupt();
     bool dma_in(uint16_t port, uint8_t *v);
     bool dma_out(uint16_t port, uint8_t v);
     uint32_t dma_linear(int channel, uint32_t position) const;
@@ -258,6 +266,8 @@ private:
     uint16_t old_block_ = 0;  // 48h
     Transfer t8_, t16_;
     bool pending8_ = false, pending16_ = false;
+    bool interrupt_due_ = false;   // raised, not yet taken
+    bool interrupt_stop_ = false;  // the run stopped to take it
     uint8_t mixer_index_ = 0;
     uint8_t mixer_[256] = {};
     std::function<int16_t(uint64_t)> input_;

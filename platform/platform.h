@@ -152,6 +152,16 @@ farptr entry_get_pixel(void);   // far entry GET_PIXEL
 farptr entry_put_pixel(void);   // far entry PUT_PIXEL
 farptr entry_inthandler(void);  // the card's hardware interrupt
 
+// For the start-up's test of which line the card raises: a handler for
+// hardware line `line` (0-15) that counts the interrupts it takes in
+// line_probe_count(line) and ends each at the interrupt controllers (lines
+// 8-15 at both), doing nothing else.  The device that raised it is not
+// acknowledged: that is the caller's business, so the handler serves any
+// device alike.  Start-up only; nothing resident refers to them.
+farptr entry_line_probe(uint8_t line);
+uint8_t line_probe_count(uint8_t line);  // interrupts taken since the clear
+void clear_line_probes(void);            // every line's count to 0
+
 // ---------------------------------------------------------------------------
 // Runtime (platform/runtime: plain C++, the same in both builds)
 // ---------------------------------------------------------------------------

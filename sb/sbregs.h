@@ -35,12 +35,15 @@ enum { DSP_RESET_ANSWER = 0xAA };
 // ---------------------------------------------------------------------------
 
 enum {
+    DSP_CMD_OUTPUT8_ONCE = 0x14,   // 8-bit output, one block, then its
+                                   // samples - 1, low byte first
     DSP_CMD_OLD_OUTPUT_AI = 0x1C,  // 8-bit output, auto-initialised (DSP 2-3)
     DSP_CMD_OLD_INPUT_AI = 0x2C,   // 8-bit input, auto-initialised (DSP 2-3)
     DSP_CMD_TIME_CONSTANT = 0x40,  // then the time constant (before DSP 4)
     DSP_CMD_OUTPUT_RATE = 0x41,    // then the rate, high byte first (DSP 4)
     DSP_CMD_INPUT_RATE = 0x42,     // the same for input
     DSP_CMD_BLOCK_SIZE = 0x48,     // then samples - 1, low byte first
+    DSP_CMD_OUTPUT16_ONCE = 0xB0,  // 16-bit output, one block (DSP 4)
     DSP_CMD_OUTPUT16_AI = 0xB6,    // 16-bit output, auto-initialised, FIFO on
     DSP_CMD_INPUT16_AI = 0xBE,     // 16-bit input, auto-initialised, FIFO on
     DSP_CMD_OUTPUT8_AI = 0xC6,     // 8-bit output, auto-initialised, FIFO on
@@ -50,7 +53,9 @@ enum {
     DSP_CMD_HALT16 = 0xD5,         // halt 16-bit DMA
     DSP_CMD_EXIT_AI16 = 0xD9,      // end the 16-bit auto-initialised transfer
     DSP_CMD_EXIT_AI8 = 0xDA,       // end the 8-bit auto-initialised transfer
-    DSP_CMD_VERSION = 0xE1         // answers major, then minor
+    DSP_CMD_VERSION = 0xE1,        // answers major, then minor
+    DSP_CMD_RAISE_IRQ8 = 0xF2,     // raise an 8-bit block interrupt
+    DSP_CMD_RAISE_IRQ16 = 0xF3     // raise a 16-bit block interrupt (DSP 4)
 };
 
 // The mode byte behind the DSP 4 transfer commands (0xB6 to 0xCE), which are
@@ -65,6 +70,21 @@ enum { DSP_MODE_MONO_UNSIGNED = 0x00, DSP_MODE_MONO_SIGNED = 0x10 };
 // interrupt pending.
 enum { MIXER_IRQ_STATUS = 0x82 };
 enum { PENDING_8BIT = 0x01, PENDING_16BIT = 0x02 };
+
+// The card's own settings (DSP 4 on), read only: on a plug-and-play card
+// they cannot be written, and on a jumpered one they are the jumpers'.
+// IRQ select: one bit per line the card can raise.
+enum { MIXER_IRQ_SELECT = 0x80 };
+enum {
+    IRQ_SELECT_2 = 0x01,  // raised as line 9 on an AT
+    IRQ_SELECT_5 = 0x02,
+    IRQ_SELECT_7 = 0x04,
+    IRQ_SELECT_10 = 0x08
+};
+// DMA select: bit n for DMA channel n (0, 1, 3 and 5, 6, 7).
+enum { MIXER_DMA_SELECT = 0x81 };
+// What the two read on a card or clone that does not have them.
+enum { MIXER_ABSENT_LOW = 0x00, MIXER_ABSENT_HIGH = 0xFF };
 
 // ---------------------------------------------------------------------------
 // The DMA controllers
@@ -100,8 +120,12 @@ enum {
 enum {
     DMA_MASK_ON = 0x04,      // with the channel: masked, without: unmasked
     DMA_MODE_OUTPUT = 0x58,  // single, auto-initialise, increment, to card
-    DMA_MODE_INPUT = 0x54    // single, auto-initialise, increment, to memory
+    DMA_MODE_INPUT = 0x54,   // single, auto-initialise, increment, to memory
+    DMA_MODE_OUTPUT_ONCE = 0x48  // single, one run, increment, to card
 };
+
+// A count register reads this once its channel's run has ended.
+enum { DMA_COUNT_DONE = 0xFFFF };
 
 // Page registers, by channel.  Channel 4 has none.
 enum {

@@ -1,5 +1,6 @@
 // The start-up report: the settings as decided, the card probe and what the
-// card offers, then the calibration on the probed card.  All the driver's
+// card offers, the check of its line and channels against the settings,
+// then the calibration on the probed card.  All the driver's
 // floating-point work happens in this call.
 #include "startup/status.h"
 
@@ -7,6 +8,7 @@
 #include "config/settings.h"
 #include "platform/platform.h"
 #include "sb/setup.h"
+#include "startup/cardcheck.h"
 
 // The probe always asks for 8-bit channel 1; every session start sets the
 // configured channel up again.
@@ -49,6 +51,8 @@ int16_t printsbstatus(void)
         pc_printf("Using 16-bit input/output.\n");
     else
         pc_printf("Not using 16-bit input/output.\n");
+    if (!check_card_settings(SBIRQNumber, SBDMA, SBHighDMA))
+        return 0;
 
     calibrate(card.use16bit);
     return 1;

@@ -58,7 +58,8 @@ function(dos_program name output)
 endfunction()
 
 dos_program(KAVIX ${CMAKE_BINARY_DIR}/KAVIX.COM
-  ${DOS_PLATFORM} platform/dos/entries.S platform/dos/entrypoints.cpp
+  ${DOS_PLATFORM} platform/dos/entries.S platform/dos/lineprobe.S
+  platform/dos/entrypoints.cpp
   ${DOS_DRIVER_SOURCES})
 # HOST.COM stands in for the host in the picture demo and in the tests.
 dos_program(HOST ${CMAKE_BINARY_DIR}/dos/HOST.COM
@@ -90,7 +91,8 @@ add_executable(kavix_tones tests/dos/tones.cpp)
 # with real time, which it stops doing on a machine with more emulators than
 # cores.
 set(DOS_SCENARIOS messages nocard vectors foreign cycles calib registers keep
-    rx_am rx_fm rx_fm2 rx_rates rx_8bit tx_fm16 tx_fm8 tx_am16 sbpro sb1)
+    rx_am rx_fm rx_fm2 rx_rates rx_8bit tx_fm16 tx_fm8 tx_am16 sbpro sb1
+    wrongcard)
 foreach(s ${DOS_SCENARIOS})
   add_test(NAME dosbox_${s}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/dos/scenario ${s} ${CMAKE_BINARY_DIR})

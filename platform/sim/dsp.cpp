@@ -1,6 +1,7 @@
 // The Sound Blaster's DSP at the card's base port: reset handshake, the
-// version query, the rate commands, the speaker and the 8- and 16-bit
-// transfers with their block interrupts.  What a real DSP would not accept
+// version query, the rate commands, the speaker, the 8- and 16-bit
+// transfers with their block interrupts (single-cycle ones too) and the
+// commands that raise an interrupt for a test of the line.  What a real DSP would not accept
 // (a command of a later DSP, a write while busy, a command to a card that is
 // not there) is ignored and complained about.
 #include <stdio.h>
@@ -102,9 +103,14 @@ int argument_bytes(uint8_t c)
     case 0xD1:
     case 0xD3:
     case 0xDA:
+    case 0xF2:
         return 0;
+    case 0xF3:
+        return sb16 ? 0 : -1;
     case 0x40:
         return 1;
+    case 0x14:
+        return 2;
     case 0x48:
         return major_version() >= 2 ? 2 : -1;
     case 0x1C:
@@ -181,6 +187,17 @@ void execute()
     case 0x1C:
     case 0x2C:
         start(dsp.t8, c == 0x2C, true, false, (uint32_t)dsp.old_length + 1);
+        return;
+    case 0x14:
+        start(dsp.t8, false, false, false, (uint32_t)(a[0] | a[1] << 8) + 1);
+        return;
+    case 0xF2:
+    case 0xF3:
+        // The interrupt as a finished block raises it, acknowledged the same.
+        if (!(c == 0xF2 ? faults().ignores_f2 : faults().ignores_f3)) {
+            (c == 0xF2 ? dsp.t8 : dsp.t16).pending = true;
+            update_irq();
+        }
         return;
     }
     // Bxh / Cxh: bit 3 input, bit 2 auto-initialise; mode byte bit 4

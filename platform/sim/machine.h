@@ -28,6 +28,7 @@ enum : uint16_t {
     ENTRY_GET_PIXEL_OFS = 0x0140,
     ENTRY_PUT_PIXEL_OFS = 0x0160,
     ENTRY_INTHANDLER_OFS = 0x0180,
+    ENTRY_LINE_PROBE_OFS = 0x01C0,  // one byte per line, 16 lines
     // The driver's objects with far addresses (startup/seam.h) from here
     // on, the transfer storage first (memory.cpp).
     FAR_OBJECTS_OFS = 0x4000,

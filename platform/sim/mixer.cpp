@@ -53,6 +53,9 @@ bool mixer_read(uint16_t port, uint8_t *value)
         *value = index;
     else if (!sb16 && index >= 0x80 && index <= 0x82)
         *value = 0xFF;
+    else if (faults().select_registers_absent &&
+             (index == 0x80 || index == 0x81))
+        *value = 0xFF;
     else if (index == 0x82)
         *value = take_misread82() ? faults().misread82_value
                                   : card_interrupt_status();

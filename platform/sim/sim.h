@@ -49,6 +49,11 @@ struct Faults {
     int misread82 = 0;
     uint8_t misread82_value = 0;
     int lost_deliveries = 0;
+    // A clone's gaps: command F2h (8-bit) or F3h (16-bit) raises no
+    // interrupt, mixer registers 80h and 81h (IRQ and DMA select) read FFh.
+    bool ignores_f2 = false;
+    bool ignores_f3 = false;
+    bool select_registers_absent = false;
 };
 
 // Power on: 1 MB of zeroed memory, a vector table whose entries all lead to

@@ -43,37 +43,47 @@ TEST(EmulatedPc, CodeHookFiresOncePerRepIterationPlusOne)
 
 namespace {
 
-// A driver set up for other resources than the card's is what the PC must
-// notice: the bit-exactness tests rely on its complaints for what the
-// values alone would not show.
-TEST(EmulatedPc, NoticesADriverSetUpForAnotherCard)
+// A card set up otherwise than the settings say is refused by the DOS image
+// itself, through the image PC's card: by the select registers of a DSP 4
+// card, by a test interrupt and a test transfer on a DSP 3.02 one.  Exit
+// code 1, the one message, nothing resident, vectors and masks as found.
+TEST(StartUp, RefusesACardSetUpOtherwiseThanTheSettings)
 {
     struct Case {
-        const char *what;
-        uint8_t irq, dma16;
-        const char *complaint;
+        uint8_t major, minor, irq, dma8, dma16;
+        const char *message;
     };
     const Case cases[] = {
-        // Its line stays masked: the next block finds the first one pending.
-        {"card on IRQ 7", 7, 5, "interrupt was unacknowledged"},
-        {"card on high DMA 6", 5, 6, "not set up for the transfer"},
+        {4, 5, 7, 1, 5, "answered on IRQ 7; the settings say 5 "},
+        {4, 5, 5, 1, 6,
+         "answered on 16-bit DMA channel 6; the settings say 5 "},
+        {3, 2, 7, 1, 5, "answered on IRQ 7; the settings say 5 "},
+        {3, 2, 5, 3, 5, "answered on DMA channel 3; the settings say 1 "},
     };
+    std::vector<uint8_t> com = image::read_file(image::default_com());
     for (const Case &c : cases) {
-        image::ImageDriver d(image::default_com(), image::default_elf());
-        image::Install how;
-        how.card.irq = c.irq;
-        how.card.dma16 = c.dma16;
-        how.tail = " -K3F8";
-        how.environment = {"BLASTER=A220 I5 D1 H5 T6"};
-        ASSERT_TRUE(d.install(how)) << c.what;
-        EXPECT_TRUE(d.complaints().empty()) << c.what;
-        d.start_receive(4800, 0, [](uint64_t) { return (int16_t)0; });
-        d.block();
-        d.block();
-        bool found = false;
-        for (const std::string &s : d.complaints())
-            found = found || s.find(c.complaint) != std::string::npos;
-        EXPECT_TRUE(found) << c.what;
+        image::CardSettings card;
+        card.dsp_major = c.major;
+        card.dsp_minor = c.minor;
+        card.irq = c.irq;
+        card.dma8 = c.dma8;
+        card.dma16 = c.dma16;
+        image::Pc pc(card);
+        std::vector<uint8_t> vectors(pc.memory(), pc.memory() + 1024);
+        uint8_t masks[2] = {pc.pic_mask(0), pc.pic_mask(1)};
+        image::Pc::Outcome out =
+            pc.run_program(com, image::ImageDriver::PSP, " -K3F8",
+                           {"BLASTER=A220 I5 D1 H5 T6"}, "C:\\KAVIX.COM");
+        EXPECT_FALSE(out.resident) << c.message;
+        EXPECT_EQ(out.code, 1) << c.message;
+        EXPECT_NE(pc.console().find(c.message), std::string::npos)
+            << pc.console();
+        EXPECT_EQ(pc.console().find("Successfully"), std::string::npos);
+        EXPECT_TRUE(std::equal(vectors.begin(), vectors.end(), pc.memory()))
+            << c.message;
+        EXPECT_EQ(pc.pic_mask(0), masks[0]) << c.message;
+        EXPECT_EQ(pc.pic_mask(1), masks[1]) << c.message;
+        EXPECT_TRUE(pc.complaints().empty()) << pc.complaints().front();
     }
 }
 
