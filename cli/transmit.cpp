@@ -71,6 +71,12 @@ std::string receive_command(const TransmitOptions &o, const PictureInput &in,
         c += " --raw-rate 43200";
     if (o.mode == "am")
         c += " -m am";
+    // The card's width chooses the demodulator, and the correction the rate
+    // the values were paced at: the reading needs both as sent.
+    if (o.card == 8)
+        c += " -b 8";
+    if (o.correction_given)
+        c += " -c " + std::to_string(o.correction);
     if (o.rate != 4800)
         c += " -r " + std::to_string(o.rate);
     if (o.marker)

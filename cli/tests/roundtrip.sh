@@ -53,19 +53,26 @@ TABLE
 
 # A colour PNG: the bars tinted at the same luminance, sent as grey levels
 # (scaled by default), read back with the command transmit names on
-# standard error, within the limits of the reading it names (quadrature FM,
-# the default card) in the picture levels it asks for.
+# standard error, within the limits of the reading it names (the card's own
+# demodulator, at the rate and correction sent) in the picture levels it
+# asks for.
 "$picture" bars colour.png --colour
-what="colour PNG, FM at 1200 a second, received as transmit says"
-if "$kavix" transmit colour.png --marker -r 1200 -o colour.wav > tx.txt 2> hint.txt &&
-   command=$(sed -n 's/^to read it back: kavix //p' hint.txt) && [ -n "$command" ] &&
-   # shellcheck disable=SC2086
-   "$kavix" $command > rx.txt &&
-   "$picture" compare bars.png colour-received.png picture --radius 8 --limits 5.0 7.5 > cmp.txt; then
-  ok "$what ($command): $(cat cmp.txt)"
-else
-  bad "$what: $(cat tx.txt hint.txt rx.txt cmp.txt 2>/dev/null | tr '\n' ' ')"
-fi
+while read -r card rate correction mean largest; do
+  [ -n "$card" ] || continue
+  what="colour PNG, FM, $card-bit card, at $rate a second, correction $correction, received as transmit says"
+  if "$kavix" transmit colour.png --marker -b "$card" -r "$rate" -c "$correction" -o colour.wav > tx.txt 2> hint.txt &&
+     command=$(sed -n 's/^to read it back: kavix //p' hint.txt) && [ -n "$command" ] &&
+     # shellcheck disable=SC2086
+     "$kavix" $command > rx.txt &&
+     "$picture" compare bars.png colour-received.png picture --radius 8 --limits "$mean" "$largest" > cmp.txt; then
+    ok "$what ($command): $(cat cmp.txt)"
+  else
+    bad "$what: $(cat tx.txt hint.txt rx.txt cmp.txt 2>/dev/null | tr '\n' ' ')"
+  fi
+done <<TABLE
+16 1200 -104 5.0 7.5
+8 4800 -1882 1.0 2.5
+TABLE
 
 # Pipes out: transmit reading standard input and writing standard output
 # (Sun AU) gives the samples of its WAV file, as sox reads them; --raw-out
