@@ -333,6 +333,10 @@ void Pc::set_code_hook(CodeHook hook)
         uc_hook_add(uc_, &h, UC_HOOK_CODE, (void *)on_code, this, 1, 0);
         code_hook_ = h;
     }
+    // Code already translated carries the hooks that were there when it
+    // was: without this, whatever the start-up ran before the hook was set
+    // (the install's card checks read the mixer, say) would run uncounted.
+    uc_ctl_remove_cache(uc_, 0, 0x110000);
 }
 
 void Pc::on_code(uc_struct *, uint64_t address, uint32_t size, void *self)
