@@ -265,6 +265,7 @@ private:
     bool speaker_ = false;
     uint16_t old_block_ = 0;  // 48h
     Transfer t8_, t16_;
+    bool highspeed_ = false;  // 90h / 98h run: no command until a reset
     bool pending8_ = false, pending16_ = false;
     bool interrupt_due_ = false;   // raised, not yet taken
     bool interrupt_stop_ = false;  // the run stopped to take it

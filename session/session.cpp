@@ -62,9 +62,19 @@ static bool card_ready(void)
     return false;
 }
 
+// A card that cannot run the session's direction at the driver's rate (the
+// install report said so) is brought to rest the same way.
+static bool serves(int16_t direction)
+{
+    if (direction)
+        return true;
+    closesb();
+    return false;
+}
+
 uint16_t initsbforrx(uint16_t rate)
 {
-    bool ready = card_ready();
+    bool ready = card_ready() && serves(card.can_receive);
     set_blocklength(SESSION_BLOCK);
     reset_queue(session.queue);
     if (ready) {
@@ -92,15 +102,21 @@ uint16_t initsbfortx(uint16_t rate)
     session.txphase = 0;
     session.txphase1 = 0;
     prepare_outsignal8();
-    bool ready = card_ready();
+    bool answers = card_ready();
+    bool ready = answers && serves(card.can_transmit);
     set_blocklength(SESSION_BLOCK);
     if (ready)
         get_buffers(TX_HISTORY, TX_HISTORY);
     reset_queue(session.queue);
     // First read by the hook one block from now.
     session.datarate10 = at_least_minimum(rate_tenths(rate));
-    if (!ready)
+    if (!ready) {
+        // A card that answers but cannot transmit will never take a value:
+        // the queue shows full, and PUT_PIXEL refuses every one.
+        if (answers)
+            session.queue.head = QUEUE_SLOTS - 1;
         return (uint16_t)(session.datarate10 / 10);
+    }
     if (card.use16bit) {
         install_handler_16(txmodefm ? modfm16 : modam16, session);
         start_output16();

@@ -102,6 +102,7 @@ void reset_dsp();
 bool dsp_read(uint16_t port, uint8_t *value);
 bool dsp_write(uint16_t port, uint8_t value);
 void dsp_tick();  // one sample clock
+uint32_t card_rate();
 
 // --- serial ports (serial.cpp) -----------------------------------------------
 

@@ -22,7 +22,7 @@ namespace sim {
 
 // --- the machine ----------------------------------------------------------
 
-enum DspVersion { DSP_NONE, DSP_105, DSP_200, DSP_302, DSP_405 };
+enum DspVersion { DSP_NONE, DSP_105, DSP_200, DSP_201, DSP_302, DSP_405 };
 
 struct Card {
     DspVersion version = DSP_405;
@@ -134,6 +134,19 @@ void set_input(std::function<int16_t(uint64_t)> source);
 // What the card played, in order, one entry per sample transferred.
 const std::vector<int16_t> &played16();
 const std::vector<uint8_t> &played8();
+
+// The rate in Hz that the card's running transfer really moves samples at
+// (the 8-bit one if it runs, else the 16-bit one; 0 when none runs): the
+// rate its commands asked for, clamped to what its DSP does in that mode
+// and direction.  Before DSP 4.00 normal mode (1Ch, 2Ch) plays at most at
+// time constant 212 (3.xx) or 210 (earlier) and records at most at that
+// rate (3.xx) or 13 kHz (earlier); high-speed mode (90h, 98h: DSP 2.01 on)
+// plays at time constant 234 and records at 44.1 kHz (3.xx) or 15 kHz
+// (2.xx).  run() counts samples at the rate asked for: a clamped card moves
+// a sample, and finishes its blocks, on that share of the samples only.
+// While a high-speed transfer runs the DSP reads busy and ignores every
+// byte written to it (a complaint) until a reset.
+uint32_t card_rate();
 
 // Every byte written to the DSP's write port (commands and data), in order.
 const std::vector<uint8_t> &dsp_bytes();
