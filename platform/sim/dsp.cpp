@@ -416,6 +416,11 @@ void reset_dsp()
     input_source = nullptr;
 }
 
+uint32_t card_clock_rate()
+{
+    return dsp.rate != 0 ? dsp.rate : 43200;
+}
+
 uint32_t card_rate()
 {
     if (dsp.t8.active && !dsp.t8.paused)

@@ -54,6 +54,9 @@ struct Faults {
     bool ignores_f2 = false;
     bool ignores_f3 = false;
     bool select_registers_absent = false;
+    // The card's crystal runs this many times its nominal frequency: above
+    // 1 its samples, and so its blocks and values, come early in PC time.
+    double crystal = 1.0;
 };
 
 // Power on: 1 MB of zeroed memory, a vector table whose entries all lead to
@@ -127,6 +130,17 @@ void far_call(farptr entry, REGPACK &r);
 // delay() of platform.h runs the clock too (43.2 samples per millisecond).
 void run(uint64_t samples);
 uint64_t now();  // samples since power on
+
+// The PC's own time base.  The 8254's channel 0 counts 1 193 182 Hz down
+// from 65536, the BIOS's divisor (port 40h, low byte then high; latch
+// command 00h at 43h); each time it wraps comes the BIOS tick: the count at
+// 0040:006Ch goes up by one and IRQ 0 is requested (the line is masked at
+// power on and no BIOS code is modelled: a test that opens it hooks 08h).
+// Each sample of run() lasts 1 193 182 / (rate x Faults::crystal) clocks,
+// the rate being the one the card's commands asked for (43200 before any),
+// so that a card clamped below it shows its blocks coming later in PC time.
+uint64_t pit_clocks();  // since power on
+uint32_t bios_ticks();  // the count at 0040:006Ch
 
 // The audio at the card's input: sample n (counted from power on) as a
 // signed 16-bit value; 8-bit transfers take (s >> 8) + 128.
