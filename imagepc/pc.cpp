@@ -888,6 +888,7 @@ bool Pc::dsp_out(uint16_t port, uint8_t v)
         }
         return true;
     case 0x0C:
+        dsp_bytes_.push_back(v);
         // A high-speed transfer ends only with a reset; until then the DSP
         // ignores whatever it is sent.
         if (highspeed_)
