@@ -542,18 +542,17 @@ INSTANTIATE_TEST_SUITE_P(Dsp, OldCard, ::testing::ValuesIn(OLD_CARD_CASES),
 
 namespace {
 
-// The first byte sent to the DSP during a high-speed transfer (from its
-// start, 48h, two bytes and 90h or 98h, to the next reset), as its index in
-// the trace; -1 when there is none.
+// The first access to the DSP's write port during a high-speed transfer
+// (from its start, 48h, two bytes and 90h or 98h, to the next reset), as its
+// index in the trace; -1 when there is none.  A read counts too: it is the
+// driver waiting to send, on a DSP that stays busy until the reset.
 long write_during_highspeed()
 {
     const std::vector<sim::PortAccess> &t = sim::port_trace();
     std::vector<uint8_t> sent;
     bool running = false;
     for (size_t k = 0; k < t.size(); k++) {
-        if (!t[k].write)
-            continue;
-        if (t[k].port == DSP_RESET && t[k].value == 1) {
+        if (t[k].write && t[k].port == DSP_RESET && t[k].value == 1) {
             running = false;
             sent.clear();
         }
@@ -561,6 +560,8 @@ long write_during_highspeed()
             continue;
         if (running)
             return (long)k;
+        if (!t[k].write)
+            continue;
         sent.push_back(t[k].value);
         size_t n = sent.size();
         running = n >= 4 && sent[n - 4] == 0x48 &&
