@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int kind = in.ConsumeIntegralInRange<int>(0, 3);
     card.version = kind <= 1   ? sim::DSP_405
                    : kind == 2 ? sim::DSP_302
-                               : sim::DSP_200;
+                               : sim::DSP_201;
     sim::power_on(card);
     sim::set_port_tracing(false);
     std::vector<std::string> args = {"-k3f8"};

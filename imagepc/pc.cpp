@@ -846,7 +846,8 @@ bool Pc::dsp_in(uint16_t port, uint8_t *v)
         *v = dsp_last_read_;
         return true;
     case 0x0C:
-        *v = 0x7F;  // ready for a byte
+        // Ready for a byte; busy throughout a high-speed transfer.
+        *v = highspeed_ ? 0xFF : 0x7F;
         return true;
     case 0x0E:
         *v = dsp_out_next_ < dsp_out_.size() ? 0xFF : 0x7F;
@@ -883,6 +884,7 @@ bool Pc::dsp_out(uint16_t port, uint8_t v)
             reset_high_ = false;
             t8_ = Transfer();
             t16_ = Transfer();
+            highspeed_ = false;
             pending8_ = pending16_ = false;
             dsp_cmd_.clear();
             dsp_out_.assign(1, 0xAA);
@@ -890,7 +892,13 @@ bool Pc::dsp_out(uint16_t port, uint8_t v)
         }
         return true;
     case 0x0C:
-        dsp_command(v);
+        dsp_bytes_.push_back(v);
+        // A high-speed transfer ends only with a reset; until then the DSP
+        // ignores whatever it is sent.
+        if (highspeed_)
+            complain("DSP byte " + hex(v) + " during a high-speed transfer");
+        else
+            dsp_command(v);
         return true;
     }
     complain("write of " + hex(v) + " to the card's port " + hex(port, 3));
@@ -928,6 +936,10 @@ void Pc::dsp_command(uint8_t byte)
     case 0x1C:
     case 0x2C:
         need = card_.dsp_major >= 2 ? 0 : -1;
+        break;
+    case 0x90:
+    case 0x98:
+        need = card_.dsp_major * 100 + card_.dsp_minor >= 201 ? 0 : -1;
         break;
     case 0x41:
     case 0x42:
@@ -993,11 +1005,15 @@ void Pc::dsp_command(uint8_t byte)
         return;
     case 0x1C:
     case 0x2C:
+    case 0x90:
+    case 0x98:
         t8_ = Transfer();
         t8_.active = true;
-        t8_.input = c == 0x2C;
+        t8_.input = c == 0x2C || c == 0x98;
         t8_.auto_init = true;
         t8_.block = old_block_ + 1u;
+        // Before DSP 4.00, 90h and 98h are the high-speed transfers.
+        highspeed_ = (c & 0xF0) == 0x90 && card_.dsp_major < 4;
         return;
     case 0x14:
         single_cycle_output(false, (uint32_t)(a[0] | a[1] << 8) + 1);

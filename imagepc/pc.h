@@ -146,6 +146,8 @@ public:
     uint8_t pic_mask(int controller) const { return pic_[controller].mask; }
 
     const std::vector<std::string> &complaints() const { return complaints_; }
+    // Every byte written to the DSP's write port, taken or ignored, in order.
+    const std::vector<uint8_t> &dsp_bytes() const { return dsp_bytes_; }
 
     // Off: a PC without a math coprocessor, as a 386 without a 387: the x87
     // instructions do nothing, no status word or control word is written.
@@ -265,6 +267,8 @@ private:
     bool speaker_ = false;
     uint16_t old_block_ = 0;  // 48h
     Transfer t8_, t16_;
+    std::vector<uint8_t> dsp_bytes_;
+    bool highspeed_ = false;  // 90h / 98h run: no command until a reset
     bool pending8_ = false, pending16_ = false;
     bool interrupt_due_ = false;   // raised, not yet taken
     bool interrupt_stop_ = false;  // the run stopped to take it

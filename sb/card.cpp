@@ -16,6 +16,9 @@ alignas(sb_card) sb_card card = {
     0,       // mixer_dataport
     0,       // dsp_lost
     0,       // support16bit
+    0,       // can_receive
+    0,       // can_transmit
+    0,       // highspeed
     0,       // use16bit
     0,       // sb_ready
     0,       // irq_intvector

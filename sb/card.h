@@ -121,7 +121,16 @@ struct sb_card {
     volatile int16_t dsp_lost;
 
     int16_t support16bit;  // DSP 4.0 or later: SB16 command set
-    int16_t use16bit;      // 16-bit transfers on the 16-bit channel
+    // What the card can do at the driver's rate: before DSP 4.00 only the
+    // high-speed transfers reach it, which DSP 2.01 has for output and
+    // DSP 3.00 for input as well.
+    int16_t can_receive;
+    int16_t can_transmit;
+    // 1 while a high-speed transfer runs: the DSP then takes no command at
+    // all, and only a reset ends the transfer.  write_dsp sends nothing
+    // meanwhile; reset_dsp clears it.
+    volatile int16_t highspeed;
+    int16_t use16bit;  // 16-bit transfers on the 16-bit channel
     // 1 when the latest init_sb set the card up; transfers start only then.
     int16_t sb_ready;
 

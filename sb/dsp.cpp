@@ -19,7 +19,7 @@ static bool wait_status(uint16_t port, uint8_t wanted)
 
 void write_dsp(int16_t value)
 {
-    if (card.dsp_lost)
+    if (card.dsp_lost || card.highspeed)
         return;
     if (!wait_status(card.writeport, 0))
         return;
@@ -46,8 +46,10 @@ int16_t reset_dsp(void)
     outportb(card.resetport, 1);
     delay(1);
     outportb(card.resetport, 0);
-    // The reset is what brings a DSP back in step, so it is allowed to try.
+    // The reset is what brings a DSP back in step, so it is allowed to try;
+    // it also ends a high-speed transfer.
     card.dsp_lost = 0;
+    card.highspeed = 0;
     for (int16_t n = 0; n < RESET_TRIES; n++) {
         int16_t b = read_dsp();
         if (card.dsp_lost)

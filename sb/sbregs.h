@@ -37,12 +37,13 @@ enum { DSP_RESET_ANSWER = 0xAA };
 enum {
     DSP_CMD_OUTPUT8_ONCE = 0x14,   // 8-bit output, one block, then its
                                    // samples - 1, low byte first
-    DSP_CMD_OLD_OUTPUT_AI = 0x1C,  // 8-bit output, auto-initialised (DSP 2-3)
-    DSP_CMD_OLD_INPUT_AI = 0x2C,   // 8-bit input, auto-initialised (DSP 2-3)
     DSP_CMD_TIME_CONSTANT = 0x40,  // then the time constant (before DSP 4)
     DSP_CMD_OUTPUT_RATE = 0x41,    // then the rate, high byte first (DSP 4)
     DSP_CMD_INPUT_RATE = 0x42,     // the same for input
     DSP_CMD_BLOCK_SIZE = 0x48,     // then samples - 1, low byte first
+    DSP_CMD_HS_OUTPUT_AI = 0x90,   // 8-bit output, auto-initialised, high
+                                   // speed (DSP 2.01-3)
+    DSP_CMD_HS_INPUT_AI = 0x98,    // the same for input (DSP 3)
     DSP_CMD_OUTPUT16_ONCE = 0xB0,  // 16-bit output, one block (DSP 4)
     DSP_CMD_OUTPUT16_AI = 0xB6,    // 16-bit output, auto-initialised, FIFO on
     DSP_CMD_INPUT16_AI = 0xBE,     // 16-bit input, auto-initialised, FIFO on

@@ -101,6 +101,10 @@ int16_t init_sb(int16_t port, int16_t irq, int16_t dma8, int16_t dma16,
         card.support16bit = 0;
         card.use16bit = 0;
     }
+    // The driver's rate is beyond every normal-mode transfer before DSP
+    // 4.00: output needs the high-speed mode of DSP 2.01, input that of 3.00.
+    card.can_transmit = hundredths >= 201 ? 1 : 0;
+    card.can_receive = hundredths >= 300 ? 1 : 0;
 
     set_irq_registers(line);
     // The channels' controller registers follow from their numbers; without

@@ -70,10 +70,14 @@ static void write_block_command(uint8_t command, uint8_t mode)
     write_block_count();
 }
 
-static void write_block_size(void)
+// Before DSP 4.00 the driver's rate needs the high-speed mode.  The command
+// is the last the DSP takes until the reset that stops the transfer.
+static void start_highspeed(uint8_t command)
 {
     write_dsp(DSP_CMD_BLOCK_SIZE);
     write_block_count();
+    write_dsp(command);
+    card.highspeed = 1;
 }
 
 void start_output8(void)
@@ -84,9 +88,9 @@ void start_output8(void)
     if (card.support16bit == 1) {
         write_block_command(DSP_CMD_OUTPUT8_AI, DSP_MODE_MONO_UNSIGNED);
     } else {
+        // The reset that ended the previous transfer turned the speaker off.
         write_dsp(DSP_CMD_SPEAKER_ON);
-        write_block_size();
-        write_dsp(DSP_CMD_OLD_OUTPUT_AI);
+        start_highspeed(DSP_CMD_HS_OUTPUT_AI);
     }
     card.ch8.status = STATUS_OUTPUT;
 }
@@ -99,8 +103,7 @@ void start_input8(void)
     if (card.support16bit == 1) {
         write_block_command(DSP_CMD_INPUT8_AI, DSP_MODE_MONO_UNSIGNED);
     } else {
-        write_block_size();
-        write_dsp(DSP_CMD_OLD_INPUT_AI);
+        start_highspeed(DSP_CMD_HS_INPUT_AI);
     }
     card.ch8.status = STATUS_INPUT;
 }
@@ -123,12 +126,17 @@ void start_input16(void)
     card.ch16.status = STATUS_INPUT;
 }
 
-// The 8-bit halt goes to every card, whichever width ran; the hooks and the
-// interrupt handler stay installed.
+// A high-speed transfer ends only with a reset; otherwise the 8-bit halt goes
+// to every card, whichever width ran.  The hooks and the interrupt handler
+// stay installed.
 void stop_sound(void)
 {
-    write_dsp(DSP_CMD_HALT8);
-    write_dsp(DSP_CMD_EXIT_AI8);
+    if (card.highspeed) {
+        reset_dsp();
+    } else {
+        write_dsp(DSP_CMD_HALT8);
+        write_dsp(DSP_CMD_EXIT_AI8);
+    }
     mask_channel(card.ch8);
     if (card.use16bit == 1) {
         write_dsp(DSP_CMD_HALT16);

@@ -51,12 +51,15 @@ static void keying(bool on)
     outportb(port, on ? (uint8_t)(v | KEYING_BIT) : (uint8_t)(v & ~KEYING_BIT));
 }
 
-// The card set up for a new session.  One that no longer answers gets no
-// buffers placed under whatever transfer and hook ran before: it is brought
-// to rest as function 4 does, the transmitter unkeyed.
-static bool card_ready(void)
+// The card set up for a new session in one direction.  One that no longer
+// answers (card.sb_ready stays 0), or that cannot run that direction at the
+// driver's rate (the install report said so), gets no buffers placed under
+// whatever transfer and hook ran before: it is brought to rest as function 4
+// does, the transmitter unkeyed.
+static bool card_ready(bool receive)
 {
-    if (init_sb((int16_t)SBPort, SBIRQNumber, SBDMA, SBHighDMA, samplerate))
+    if (init_sb((int16_t)SBPort, SBIRQNumber, SBDMA, SBHighDMA, samplerate) &&
+        (receive ? card.can_receive : card.can_transmit))
         return true;
     closesb();
     return false;
@@ -64,7 +67,7 @@ static bool card_ready(void)
 
 uint16_t initsbforrx(uint16_t rate)
 {
-    bool ready = card_ready();
+    bool ready = card_ready(true);
     set_blocklength(SESSION_BLOCK);
     reset_queue(session.queue);
     if (ready) {
@@ -92,15 +95,20 @@ uint16_t initsbfortx(uint16_t rate)
     session.txphase = 0;
     session.txphase1 = 0;
     prepare_outsignal8();
-    bool ready = card_ready();
+    bool ready = card_ready(false);
     set_blocklength(SESSION_BLOCK);
     if (ready)
         get_buffers(TX_HISTORY, TX_HISTORY);
     reset_queue(session.queue);
     // First read by the hook one block from now.
     session.datarate10 = at_least_minimum(rate_tenths(rate));
-    if (!ready)
+    if (!ready) {
+        // A card that answers but cannot transmit will never take a value:
+        // the queue shows full, and PUT_PIXEL refuses every one.
+        if (card.sb_ready)
+            session.queue.head = QUEUE_SLOTS - 1;
         return (uint16_t)(session.datarate10 / 10);
+    }
     if (card.use16bit) {
         install_handler_16(txmodefm ? modfm16 : modam16, session);
         start_output16();

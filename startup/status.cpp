@@ -51,8 +51,17 @@ int16_t printsbstatus(void)
         pc_printf("Using 16-bit input/output.\n");
     else
         pc_printf("Not using 16-bit input/output.\n");
+    // The driver's rate needs the high-speed transfers before DSP 4.00.
+    if (!card.can_transmit) {
+        pc_printf("This Sound Blaster is too slow for KAVIX: transmitting "
+                  "needs DSP 2.01 or later, receiving DSP 3.00 or later.\n");
+        return 0;
+    }
     if (!check_card_settings(SBIRQNumber, SBDMA, SBHighDMA))
         return 0;
+    if (!card.can_receive)
+        pc_printf("This Sound Blaster cannot receive: receiving needs DSP "
+                  "3.00 or later.\n");
 
     calibrate(card.use16bit);
     return 1;

@@ -91,7 +91,7 @@ add_executable(kavix_tones tests/dos/tones.cpp)
 # with real time, which it stops doing on a machine with more emulators than
 # cores.
 set(DOS_SCENARIOS messages nocard vectors foreign cycles calib registers keep
-    rx_am rx_fm rx_fm2 rx_rates rx_8bit tx_fm16 tx_fm8 tx_am16 sbpro sb1
+    rx_am rx_fm rx_fm2 rx_rates rx_8bit tx_fm16 tx_fm8 tx_am16 sbpro sb2 sb1
     wrongcard)
 foreach(s ${DOS_SCENARIOS})
   add_test(NAME dosbox_${s}

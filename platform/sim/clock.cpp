@@ -1,16 +1,94 @@
-// The sample clock: the machine's only notion of time.  Each sample moves
-// the card by one sample clock.
+// The machine's time: the card's sample clock and the PC's own time base,
+// the 8254's channel 0 with the BIOS tick.  The card's clock runs against
+// the PC's at the rate its commands asked for, times its crystal's error.
 #include "platform/sim/machine.h"
 
 namespace sim {
 namespace machine {
 namespace {
+
+enum : uint32_t {
+    PIT_HZ = 1193182,
+    PIT_DIVISOR = 65536,  // the BIOS's: one tick every 65536 clocks
+    BIOS_TICK_COUNT = 0x46C,
+    PIT_COUNTER0 = 0x40,
+    PIT_CONTROL = 0x43
+};
+
 uint64_t samples = 0;
+double pit = 0;        // 8254 input clocks since power on
+uint64_t ticked = 0;   // clocks up to the latest BIOS tick
+bool latched = false;  // a latch command holds the count
+uint16_t latch = 0;
+bool high_next = false;  // the next read of port 40h gives the high byte
+
+uint16_t counter0()
+{
+    // Down from 65536 (read as 0) to 1.
+    return (uint16_t)(PIT_DIVISOR - (uint64_t)pit % PIT_DIVISOR);
 }
+
+// What the BIOS's handler of IRQ 0 does, and the request of the line.  The
+// line is masked at power on and no BIOS code is modelled, so a program that
+// opens it hooks vector 08h first.
+void bios_tick()
+{
+    uint32_t n = 0;
+    for (int k = 0; k < 4; k++)
+        n |= (uint32_t)read_byte(BIOS_TICK_COUNT + k) << (8 * k);
+    n++;
+    for (int k = 0; k < 4; k++)
+        write_byte(BIOS_TICK_COUNT + k, (uint8_t)(n >> (8 * k)));
+    irq_line(0, true);
+    irq_line(0, false);
+}
+
+void advance_pc_time()
+{
+    pit += (double)PIT_HZ / ((double)card_clock_rate() * faults().crystal);
+    while ((uint64_t)pit - ticked >= PIT_DIVISOR) {
+        ticked += PIT_DIVISOR;
+        bios_tick();
+    }
+}
+
+}  // namespace
 
 void reset_clock()
 {
     samples = 0;
+    pit = 0;
+    ticked = 0;
+    latched = false;
+    high_next = false;
+}
+
+// Channel 0 only: its counter at 40h, read low byte then high byte, and the
+// latch command (00h) at 43h.  The other channels are not modelled.
+bool pit_read(uint16_t port, uint8_t *value)
+{
+    if (port != PIT_COUNTER0)
+        return false;
+    uint16_t count = latched ? latch : counter0();
+    *value = high_next ? (uint8_t)(count >> 8) : (uint8_t)count;
+    if (high_next)
+        latched = false;
+    high_next = !high_next;
+    return true;
+}
+
+bool pit_write(uint16_t port, uint8_t value)
+{
+    if (port != PIT_CONTROL)
+        return port == PIT_COUNTER0;
+    if ((value & 0xF0) == 0x00) {
+        latch = counter0();
+        latched = true;
+        high_next = false;
+    } else {
+        complain("8254: only the latch of channel 0 is modelled");
+    }
+    return true;
 }
 
 }  // namespace machine
@@ -21,12 +99,26 @@ void run(uint64_t n)
     for (uint64_t k = 0; k < n; k++) {
         machine::dsp_tick();
         machine::samples++;
+        machine::advance_pc_time();
     }
 }
 
 uint64_t now()
 {
     return machine::samples;
+}
+
+uint64_t pit_clocks()
+{
+    machine::ensure_power();
+    return (uint64_t)machine::pit;
+}
+
+uint32_t bios_ticks()
+{
+    machine::ensure_power();
+    return (uint32_t)peekw(machine::BIOS_TICK_COUNT) |
+           (uint32_t)peekw(machine::BIOS_TICK_COUNT + 2) << 16;
 }
 
 }  // namespace sim

@@ -23,6 +23,8 @@ struct Transfer {
     bool auto_init;
     bool exit_at_block_end;  // DAh / D9h
     bool is_signed;
+    bool highspeed;  // 90h / 98h before DSP 4.00
+    uint32_t paced;  // rate credit toward the next sample (see due())
     uint32_t block;  // samples per block
     uint32_t done;   // samples of the current block moved
     bool pending;    // block interrupt not yet acknowledged
@@ -41,6 +43,8 @@ struct Dsp {
     uint8_t time_constant;
     uint16_t rate;
     bool speaker;
+    // A high-speed transfer runs: the DSP takes no command until a reset.
+    bool highspeed;
     Transfer t8, t16;
     uint8_t forced82;  // spurious_interrupt: what 82h reads meanwhile
     bool forcing;
@@ -61,7 +65,7 @@ int major_version()
 {
     if (faults().version_major >= 0)
         return faults().version_major;
-    static const int major[] = {0, 1, 2, 3, 4};
+    static const int major[] = {0, 1, 2, 2, 3, 4};
     return major[card().version];
 }
 
@@ -69,8 +73,13 @@ int minor_version()
 {
     if (faults().version_minor >= 0)
         return faults().version_minor;
-    static const int minor[] = {0, 5, 0, 2, 5};
+    static const int minor[] = {0, 5, 0, 1, 2, 5};
     return minor[card().version];
+}
+
+int hundredths()
+{
+    return major_version() * 100 + minor_version();
 }
 
 std::string hex(int v)
@@ -116,6 +125,9 @@ int argument_bytes(uint8_t c)
     case 0x1C:
     case 0x2C:
         return major_version() >= 2 ? 0 : -1;
+    case 0x90:
+    case 0x98:
+        return hundredths() >= 201 ? 0 : -1;
     case 0x41:
     case 0x42:
         return sb16 ? 2 : -1;
@@ -188,6 +200,13 @@ void execute()
     case 0x2C:
         start(dsp.t8, c == 0x2C, true, false, (uint32_t)dsp.old_length + 1);
         return;
+    case 0x90:
+    case 0x98:
+        // On DSP 4.00 and later these are the normal transfers.
+        start(dsp.t8, c == 0x98, true, false, (uint32_t)dsp.old_length + 1);
+        dsp.t8.highspeed = major_version() < 4;
+        dsp.highspeed = dsp.t8.highspeed;
+        return;
     case 0x14:
         start(dsp.t8, false, false, false, (uint32_t)(a[0] | a[1] << 8) + 1);
         return;
@@ -259,6 +278,7 @@ void reset_written(uint8_t v)
     dsp.out.clear();
     dsp.want = 0;
     dsp.speaker = false;
+    dsp.highspeed = false;
     stop_all();
     int at = faults().reset_aa_at;
     dsp.reset_bytes_left = at <= 0 ? -1 : at - 1;
@@ -289,10 +309,61 @@ uint8_t read_data()
     return dsp.last_read;
 }
 
+// The most an 8-bit transfer of this DSP runs at in its mode and direction
+// (DSP 4.00 and later: no limit below the rate asked for).  Normal mode
+// plays at most at time constant 212 on 3.xx and 210 before, and records at
+// most at that rate on 3.xx and at 13 kHz before; high-speed mode plays at
+// time constant 234 and records at 44.1 kHz on 3.xx and 15 kHz on 2.xx.
+uint32_t limit(const Transfer &t)
+{
+    int major = major_version();
+    if (major >= 4)
+        return UINT32_MAX;
+    if (t.highspeed) {
+        if (!t.input)
+            return 1000000 / (256 - 234);
+        return major >= 3 ? 44100 : 15000;
+    }
+    uint32_t play = 1000000 / (256 - (major >= 3 ? 212 : 210));
+    if (!t.input || major >= 3)
+        return play;
+    return 13000;
+}
+
+uint32_t asked_rate()
+{
+    return dsp.rate;
+}
+
+uint32_t running_rate(const Transfer &t)
+{
+    uint32_t asked = asked_rate();
+    uint32_t most = limit(t);
+    return asked > most ? most : asked;
+}
+
+// The sample clock counts samples at the rate the commands asked for; a card
+// that runs slower moves a sample on only as many ticks as its rate is of
+// that one.  An unclamped card moves one on every tick.
+bool due(Transfer &t)
+{
+    uint32_t asked = asked_rate();
+    uint32_t runs = running_rate(t);
+    if (runs >= asked)
+        return true;
+    t.paced += runs;
+    if (t.paced < asked)
+        return false;
+    t.paced -= asked;
+    return true;
+}
+
 // One sample of one width: through the DMA channel, then the block count.
 void tick(Transfer &t, bool sixteen)
 {
     if (!t.active || t.paused)
+        return;
+    if (!sixteen && !due(t))
         return;
     int16_t in = t.input && input_source ? input_source(now()) : 0;
     bool moved;
@@ -345,6 +416,20 @@ void reset_dsp()
     input_source = nullptr;
 }
 
+uint32_t card_clock_rate()
+{
+    return dsp.rate != 0 ? dsp.rate : 43200;
+}
+
+uint32_t card_rate()
+{
+    if (dsp.t8.active && !dsp.t8.paused)
+        return running_rate(dsp.t8);
+    if (dsp.t16.active && !dsp.t16.paused)
+        return asked_rate();
+    return 0;
+}
+
 uint8_t card_interrupt_status()
 {
     if (dsp.forcing)
@@ -362,7 +447,8 @@ bool dsp_read(uint16_t port, uint8_t *value)
         *value = read_data();
         return true;
     case 0x0C:
-        *value = faults().write_never_ready ? 0xFF : 0x7F;
+        // Busy throughout a high-speed transfer.
+        *value = faults().write_never_ready || dsp.highspeed ? 0xFF : 0x7F;
         return true;
     case 0x0E:
         *value = data_ready() ? 0xFF : 0x7F;
@@ -402,6 +488,10 @@ bool dsp_write(uint16_t port, uint8_t value)
         if (faults().write_never_ready)
             complain("DSP: byte " + hex(value) +
                      " written while the DSP is busy");
+        else if (dsp.highspeed)
+            complain("DSP: byte " + hex(value) +
+                     " written during a high-speed transfer, which the DSP "
+                     "ignores until a reset");
         else if (!dsp.in_reset)
             command_byte(value);
     }
@@ -410,6 +500,9 @@ bool dsp_write(uint16_t port, uint8_t value)
 
 void dsp_tick()
 {
+    // Held in reset, the DSP moves nothing.
+    if (dsp.in_reset)
+        return;
     tick(dsp.t8, false);
     tick(dsp.t16, true);
 }
@@ -440,6 +533,12 @@ const std::vector<uint8_t> &dsp_bytes()
 void clear_dsp_bytes()
 {
     machine::bytes_written.clear();
+}
+
+uint32_t card_rate()
+{
+    machine::ensure_power();
+    return machine::card_rate();
 }
 
 void spurious_interrupt(uint8_t reg82)

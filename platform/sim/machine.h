@@ -102,6 +102,10 @@ void reset_dsp();
 bool dsp_read(uint16_t port, uint8_t *value);
 bool dsp_write(uint16_t port, uint8_t value);
 void dsp_tick();  // one sample clock
+uint32_t card_rate();
+// The rate the card's sample clock runs at as its commands asked (43200
+// before any rate command), before its crystal's error.
+uint32_t card_clock_rate();
 
 // --- serial ports (serial.cpp) -----------------------------------------------
 
@@ -116,6 +120,8 @@ void reset_dos();
 // --- clock (clock.cpp) -------------------------------------------------------
 
 void reset_clock();
+bool pit_read(uint16_t port, uint8_t *value);
+bool pit_write(uint16_t port, uint8_t value);
 
 }  // namespace machine
 }  // namespace sim

@@ -27,14 +27,14 @@ bool read_device(uint16_t port, uint8_t *value)
 {
     return pic_read(port, value) || dma_read(port, value) ||
            dsp_read(port, value) || mixer_read(port, value) ||
-           serial_read(port, value);
+           serial_read(port, value) || pit_read(port, value);
 }
 
 void write_device(uint16_t port, uint8_t value)
 {
     (void)(pic_write(port, value) || dma_write(port, value) ||
            dsp_write(port, value) || mixer_write(port, value) ||
-           serial_write(port, value));
+           serial_write(port, value) || pit_write(port, value));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace sim {
 
 // --- the machine ----------------------------------------------------------
 
-enum DspVersion { DSP_NONE, DSP_105, DSP_200, DSP_302, DSP_405 };
+enum DspVersion { DSP_NONE, DSP_105, DSP_200, DSP_201, DSP_302, DSP_405 };
 
 struct Card {
     DspVersion version = DSP_405;
@@ -54,6 +54,9 @@ struct Faults {
     bool ignores_f2 = false;
     bool ignores_f3 = false;
     bool select_registers_absent = false;
+    // The card's crystal runs this many times its nominal frequency: above
+    // 1 its samples, and so its blocks and values, come early in PC time.
+    double crystal = 1.0;
 };
 
 // Power on: 1 MB of zeroed memory, a vector table whose entries all lead to
@@ -128,12 +131,36 @@ void far_call(farptr entry, REGPACK &r);
 void run(uint64_t samples);
 uint64_t now();  // samples since power on
 
+// The PC's own time base.  The 8254's channel 0 counts 1 193 182 Hz down
+// from 65536, the BIOS's divisor (port 40h, low byte then high; latch
+// command 00h at 43h); each time it wraps comes the BIOS tick: the count at
+// 0040:006Ch goes up by one and IRQ 0 is requested (the line is masked at
+// power on and no BIOS code is modelled: a test that opens it hooks 08h).
+// Each sample of run() lasts 1 193 182 / (rate x Faults::crystal) clocks,
+// the rate being the one the card's commands asked for (43200 before any),
+// so that a card clamped below it shows its blocks coming later in PC time.
+uint64_t pit_clocks();  // since power on
+uint32_t bios_ticks();  // the count at 0040:006Ch
+
 // The audio at the card's input: sample n (counted from power on) as a
 // signed 16-bit value; 8-bit transfers take (s >> 8) + 128.
 void set_input(std::function<int16_t(uint64_t)> source);
 // What the card played, in order, one entry per sample transferred.
 const std::vector<int16_t> &played16();
 const std::vector<uint8_t> &played8();
+
+// The rate in Hz that the card's running transfer really moves samples at
+// (the 8-bit one if it runs, else the 16-bit one; 0 when none runs): the
+// rate its commands asked for, clamped to what its DSP does in that mode
+// and direction.  Before DSP 4.00 normal mode (1Ch, 2Ch) plays at most at
+// time constant 212 (3.xx) or 210 (earlier) and records at most at that
+// rate (3.xx) or 13 kHz (earlier); high-speed mode (90h, 98h: DSP 2.01 on)
+// plays at time constant 234 and records at 44.1 kHz (3.xx) or 15 kHz
+// (2.xx).  run() counts samples at the rate asked for: a clamped card moves
+// a sample, and finishes its blocks, on that share of the samples only.
+// While a high-speed transfer runs the DSP reads busy and ignores every
+// byte written to it (a complaint) until a reset.
+uint32_t card_rate();
 
 // Every byte written to the DSP's write port (commands and data), in order.
 const std::vector<uint8_t> &dsp_bytes();

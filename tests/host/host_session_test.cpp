@@ -12,6 +12,7 @@
 #include "host/protocol.h"
 #include "startup/startup.h"
 #include "platform/sim/sim.h"
+#include "sb/setup.h"
 #include "tests/support/host.h"
 
 namespace {
@@ -450,5 +451,178 @@ TEST_P(FailingStart, LeavesTheCardStoppedAndStillReportsTheRate)
 
 INSTANTIATE_TEST_SUITE_P(Driver, FailingStart, ::testing::ValuesIn(DEAD_CASES),
                          [](const ::testing::TestParamInfo<DeadCase> &p) {
+                             return std::string(p.param.name);
+                         });
+
+// Cards before DSP 4.00 at the driver's rate: the high-speed transfers, and
+// what a session gets on a card that cannot serve its direction.
+namespace {
+
+enum : uint16_t { DSP_WRITE = 0x22C, DSP_RESET = 0x226 };
+
+struct OldCardCase {
+    const char *name;
+    sim::DspVersion version;
+    uint8_t function;  // KAVIX_FN_INITFORRX or _INITFORTX
+    // >= 0: after the install the card answers this version (swapped).
+    int later_major, later_minor;
+    uint8_t command;  // the high-speed start; 0: the card cannot serve
+};
+
+const OldCardCase OLD_CARD_CASES[] = {
+    {"Dsp302Receives", sim::DSP_302, KAVIX_FN_INITFORRX, -1, -1, 0x98},
+    {"Dsp302Transmits", sim::DSP_302, KAVIX_FN_INITFORTX, -1, -1, 0x90},
+    {"Dsp201Transmits", sim::DSP_201, KAVIX_FN_INITFORTX, -1, -1, 0x90},
+    {"Dsp201CannotReceive", sim::DSP_201, KAVIX_FN_INITFORRX, -1, -1, 0},
+    {"SwappedTo200CannotTransmit", sim::DSP_302, KAVIX_FN_INITFORTX, 2, 0, 0},
+};
+
+void PrintTo(const OldCardCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OldCard : public ::testing::TestWithParam<OldCardCase> {};
+
+}  // namespace
+
+TEST_P(OldCard, ASessionRunsAtTheFullRateOrStartsNothing)
+{
+    const OldCardCase &c = GetParam();
+    sim::Card hw;
+    hw.version = c.version;
+    sim::power_on(hw);
+    farptr card_vector = host::vector(CARD_VECTOR);
+    ASSERT_TRUE(host::start({"-K3F8"}, {"BLASTER=A220 I5 D1 T3"}).resident);
+    if (c.later_major >= 0) {
+        sim::Faults f;
+        f.version_major = c.later_major;
+        f.version_minor = c.later_minor;
+        sim::set_faults(f);
+    }
+    sim::clear_port_trace();
+    REGPACK r = host::call_bx(c.function, 1200);
+    farptr entry = host::es_di(r);
+    uint64_t t0 = sim::pit_clocks();
+    int eoi0 = sim::eoi_count(0);
+    sim::run(10 * BLOCK);
+    double seconds = (double)(sim::pit_clocks() - t0) / 1193182;
+    int blocks = sim::eoi_count(0) - eoi0;
+    std::vector<uint8_t> dsp = sim::writes_to(DSP_WRITE);
+    bool tx = c.function == KAVIX_FN_INITFORTX;
+    if (c.command != 0) {
+        const uint8_t start[] = {0x48, (BLOCK - 1) & 0xFF, (BLOCK - 1) >> 8,
+                                 c.command};
+        EXPECT_NE(std::search(dsp.begin(), dsp.end(), start, start + 4),
+                  dsp.end());
+        EXPECT_EQ(sim::card_rate(), 43478u);
+        // Ten blocks of 1500 samples at 43 478 Hz, within one sample.
+        EXPECT_EQ(blocks, 10);
+        EXPECT_NEAR(seconds, 10.0 * BLOCK / 43478, 1.0 / 43478);
+        EXPECT_EQ(sim::modem_control(0x3F8) & 2, tx ? 2 : 0);
+    } else {
+        EXPECT_EQ(sim::card_rate(), 0u);
+        EXPECT_EQ(blocks, 0);
+        EXPECT_TRUE(far_equal(host::vector(CARD_VECTOR), card_vector));
+        EXPECT_EQ(sim::pic_mask(0) & 0x20, 0x20);
+        EXPECT_EQ(sim::modem_control(0x3F8) & 2, 0);
+        // The host waits in vain, but is never handed a value or a slot.
+        REGPACK v = tx ? host::put_pixel(entry, 9) : host::get_pixel(entry);
+        EXPECT_EQ(v.r_ax, KAVIX_FAR_REFUSED_AX);
+    }
+    EXPECT_TRUE(sim::hardware_complaints().empty())
+        << sim::hardware_complaints()[0];
+    host::call(KAVIX_FN_REMOVETSR);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dsp, OldCard, ::testing::ValuesIn(OLD_CARD_CASES),
+                         [](const ::testing::TestParamInfo<OldCardCase> &p) {
+                             return std::string(p.param.name);
+                         });
+
+namespace {
+
+// The first access to the DSP's write port during a high-speed transfer
+// (from its start, 48h, two bytes and 90h or 98h, to the next reset), as its
+// index in the trace; -1 when there is none.  A read counts too: it is the
+// driver waiting to send, on a DSP that stays busy until the reset.
+long write_during_highspeed()
+{
+    const std::vector<sim::PortAccess> &t = sim::port_trace();
+    std::vector<uint8_t> sent;
+    bool running = false;
+    for (size_t k = 0; k < t.size(); k++) {
+        if (t[k].write && t[k].port == DSP_RESET && t[k].value == 1) {
+            running = false;
+            sent.clear();
+        }
+        if (t[k].port != DSP_WRITE)
+            continue;
+        if (running)
+            return (long)k;
+        if (!t[k].write)
+            continue;
+        sent.push_back(t[k].value);
+        size_t n = sent.size();
+        running = n >= 4 && sent[n - 4] == 0x48 &&
+                  (sent[n - 1] == 0x90 || sent[n - 1] == 0x98);
+    }
+    return -1;
+}
+
+}  // namespace
+
+namespace {
+
+// Every way a running transfer ends or is replaced: the next session's
+// start (with the rate set anew), the receive mode, function 4, removal, the
+// exit hook.
+struct EndCase {
+    const char *name;
+    uint8_t running;  // the session started first
+    void (*then)();
+};
+
+const EndCase END_CASES[] = {
+    {"ReceiveAfterTransmit", KAVIX_FN_INITFORTX,
+     [] { host::call_bx(KAVIX_FN_INITFORRX, 1200); }},
+    {"TransmitAfterReceive", KAVIX_FN_INITFORRX,
+     [] { host::call_bx(KAVIX_FN_INITFORTX, 1200); }},
+    {"ModeDuringReceive", KAVIX_FN_INITFORRX,
+     [] { host::call_cx(KAVIX_FN_INITDEV, 1); }},
+    {"Idle", KAVIX_FN_INITFORTX, [] { host::call(KAVIX_FN_SETTOIDLE); }},
+    {"Removal", KAVIX_FN_INITFORRX, [] { host::call(KAVIX_FN_REMOVETSR); }},
+    {"ExitHook", KAVIX_FN_INITFORTX, simul_exitproc},
+};
+
+void PrintTo(const EndCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HighSpeed : public ::testing::TestWithParam<EndCase> {};
+
+}  // namespace
+
+TEST_P(HighSpeed, NothingReachesTheDspWhileATransferRuns)
+{
+    const EndCase &c = GetParam();
+    sim::Card hw;
+    hw.version = sim::DSP_302;
+    sim::power_on(hw);
+    ASSERT_TRUE(host::start({"-K3F8"}, {"BLASTER=A220 I5 D1 T3"}).resident);
+    sim::clear_port_trace();
+    host::call_bx(c.running, 1200);
+    sim::run(2 * BLOCK);
+    c.then();
+    sim::run(2 * BLOCK);
+    EXPECT_EQ(write_during_highspeed(), -1);
+    EXPECT_FALSE(sim::writes_to(DSP_RESET).empty());
+    EXPECT_TRUE(sim::hardware_complaints().empty())
+        << sim::hardware_complaints()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(OldCard, HighSpeed, ::testing::ValuesIn(END_CASES),
+                         [](const ::testing::TestParamInfo<EndCase> &p) {
                              return std::string(p.param.name);
                          });

@@ -12,6 +12,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "host/protocol.h"
@@ -285,6 +286,22 @@ protected:
             }
         }
         EXPECT_TRUE(dos_->complaints().empty()) << complaints();
+        expect_same_commands(0x98);
+    }
+
+    // The same DSP commands in both builds, from the install on; before DSP
+    // 4.00 the sessions' transfers are the high-speed one (`highspeed`), and
+    // nothing reaches the DSP while one runs (the card models complain).
+    void expect_same_commands(uint8_t highspeed)
+    {
+        const std::vector<uint8_t> &a = dos_->pc().dsp_bytes();
+        EXPECT_EQ(a, sim::dsp_bytes());
+        if (setup_.major >= 4)
+            return;
+        const uint8_t start[] = {0x48, (BLOCK - 1) & 0xFF, (BLOCK - 1) >> 8,
+                                 highspeed};
+        EXPECT_NE(std::search(a.begin(), a.end(), start, start + 4), a.end());
+        EXPECT_TRUE(sim::hardware_complaints().empty());
     }
 
     // Every rate: six blocks with the queue kept full of one value sequence,
@@ -331,6 +348,7 @@ protected:
                 << ": image " << a[d] << ", Linux " << b[d];
         }
         EXPECT_TRUE(dos_->complaints().empty()) << complaints();
+        expect_same_commands(0x90);
     }
 
     template <typename T>

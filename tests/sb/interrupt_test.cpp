@@ -368,14 +368,19 @@ TEST(OldCard, EveryInterruptIsAnEightBitBlockAndTheMixerIsNotAsked)
 {
     // Before DSP 4.00 there is no register 82h (a DSP 2.xx card has no
     // mixer at all): what it reads says nothing.
-    for (sim::DspVersion v : {sim::DSP_302, sim::DSP_200}) {
-        SCOPED_TRACE(v);
+    // DSP 2.01 only transmits at the driver's rate.
+    struct {
+        sim::DspVersion version;
+        void (*start)();
+    } cases[] = {{sim::DSP_302, start_input8}, {sim::DSP_201, start_output8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version);
         calls_8 = 0;
-        ASSERT_EQ(boot(v, NO_DMA16), 1);
+        ASSERT_EQ(boot(c.version, NO_DMA16), 1);
         set_blocklength(BLOCK);
         get_buffers(HISTORY, HISTORY);
         install_handler_8(count8, session);
-        start_input8();
+        c.start();
         sim::clear_port_trace();
         sim::run(5 * BLOCK);
         EXPECT_EQ(calls_8, 5);

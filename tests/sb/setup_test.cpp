@@ -51,7 +51,8 @@ TEST_P(Version, DecidesCommandSetWidthAndWhetherTheCardIsUsed)
 
 std::string version_name(sim::DspVersion v)
 {
-    static const char *names[] = {"NoCard", "V105", "V200", "V302", "V405"};
+    static const char *names[] = {"NoCard", "V105", "V200",
+                                  "V201",   "V302", "V405"};
     return names[v];
 }
 

@@ -135,13 +135,13 @@ INSTANTIATE_TEST_SUITE_P(Commands, Start8,
                                                sim::DSP_302,
                                                false,
                                                0x59,
-                                               {0xD1, 0x48, 0xDB, 0x05, 0x1C},
+                                               {0xD1, 0x48, 0xDB, 0x05, 0x90},
                                                STATUS_OUTPUT},
                                            Start8Case{"OldInput",
-                                                      sim::DSP_200,
+                                                      sim::DSP_302,
                                                       true,
                                                       0x55,
-                                                      {0x48, 0xDB, 0x05, 0x2C},
+                                                      {0x48, 0xDB, 0x05, 0x98},
                                                       STATUS_INPUT}),
                          [](const ::testing::TestParamInfo<Start8Case> &i) {
                              return std::string(i.param.name);
@@ -190,17 +190,19 @@ TEST(Stop, HaltsBothWidthsOnASixteenBitCard)
     EXPECT_EQ(card.inthandler_installed, 1);
 }
 
-TEST(Stop, HaltsOnlyTheEightBitSideWithoutSixteenBitTransfers)
+TEST(Stop, EndsAHighSpeedTransferWithAResetAndNoCommand)
 {
+    // Before DSP 4.00 every transfer is high-speed, which takes no command.
     set_up(sim::DSP_302, NO_DMA16, 20);
     start_output8();
     sim::clear_port_trace();
 
     stop_sound();
     EXPECT_EQ(port_writes(),
-              (std::vector<Write>{
-                  {WRITEPORT, 0xD0}, {WRITEPORT, 0xDA}, {0x0A, 0x05}}));
+              (std::vector<Write>{{BASE + 6, 1}, {BASE + 6, 0}, {0x0A, 0x05}}));
     EXPECT_EQ(card.ch8.status, STATUS_STOPPED);
+    EXPECT_EQ(card.highspeed, 0);
+    EXPECT_TRUE(sim::hardware_complaints().empty());
 }
 
 TEST(Stop, ADspThatStopsAnsweringCostsOneBoundedWaitAndNoHalfCommands)

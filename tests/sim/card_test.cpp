@@ -371,3 +371,130 @@ TEST(Transfer, SpuriousInterruptShowsTheGivenStatus)
     EXPECT_EQ(h.reg82, (std::vector<uint8_t>{0x03, 0x00}));
     EXPECT_EQ(sim::eoi_count(0), 2);
 }
+
+namespace {
+
+// PC time, in 8254 clocks, between the block interrupts of an 8-bit
+// auto-initialised transfer of 100-sample blocks started with 40h (time
+// constant 233, 43 478 Hz), 48h and `command`.
+struct RateCase {
+    const char *name;
+    sim::DspVersion version;
+    uint8_t command;
+    double crystal;
+    uint32_t runs_at;  // card_rate(); 0: the DSP lacks the command
+};
+
+const RateCase RATE_CASES[] = {
+    // Normal mode clamps: playback at TC 212 (3.xx) or 210 (2.xx),
+    // recording at the same on 3.xx and at 13 kHz on 2.xx.
+    {"Dsp302Normal1C", sim::DSP_302, 0x1C, 1.0, 22727},
+    {"Dsp302Normal2C", sim::DSP_302, 0x2C, 1.0, 22727},
+    {"Dsp201Normal1C", sim::DSP_201, 0x1C, 1.0, 21739},
+    {"Dsp201Normal2C", sim::DSP_201, 0x2C, 1.0, 13000},
+    // High-speed mode reaches the rate, but for recording on DSP 2.01.
+    {"Dsp302Fast90", sim::DSP_302, 0x90, 1.0, 43478},
+    {"Dsp302Fast98", sim::DSP_302, 0x98, 1.0, 43478},
+    {"Dsp201Fast90", sim::DSP_201, 0x90, 1.0, 43478},
+    {"Dsp201Fast98", sim::DSP_201, 0x98, 1.0, 15000},
+    {"Dsp200NoFast", sim::DSP_200, 0x90, 1.0, 0},
+    // A fast crystal: the same samples, sooner in PC time.
+    {"Dsp302FastCrystal", sim::DSP_302, 0x90, 1.01, 43478},
+};
+
+class Rate : public ::testing::TestWithParam<RateCase> {};
+
+}  // namespace
+
+TEST_P(Rate, EachModeRunsAtMostAtItsDspsLimitInPcTime)
+{
+    const RateCase &c = GetParam();
+    const uint16_t BLOCK = 100;
+    sim::Card card;
+    card.version = c.version;
+    sim::power_on(card);
+    sim::Faults f;
+    f.crystal = c.crystal;
+    sim::set_faults(f);
+    std::vector<uint64_t> at;
+    farptr handler = make_far(0x2000, 0);
+    sim::plant(handler, [&at](REGPACK &) {
+        at.push_back(sim::pit_clocks());
+        inportb(BASE + 0x0E);
+        outportb(0x20, 0x20);
+    });
+    setvect(0x0D, handler);
+    outportb(0x21, inportb(0x21) & ~0x20);
+    bool input = c.command == 0x2C || c.command == 0x98;
+    program_dma(1, input ? 0x54 : 0x58, 0, 2 * BLOCK - 1, 2);
+    dsp_write(0x40);
+    dsp_write(233);
+    dsp_write(0x48);
+    dsp_write(BLOCK - 1);
+    dsp_write(0);
+    dsp_write(c.command);
+    EXPECT_EQ(sim::card_rate(), c.runs_at);
+    sim::run(12 * BLOCK);
+    if (c.runs_at == 0) {
+        EXPECT_TRUE(at.empty());
+        EXPECT_EQ(sim::hardware_complaints().size(), 1u);
+        return;
+    }
+    ASSERT_GE(at.size(), 2u);
+    double seconds = (double)(at.back() - at[0]) / 1193182.0;
+    double expected = (double)(at.size() - 1) * BLOCK / (c.runs_at * c.crystal);
+    // Within one sample of the clock the commands asked for.
+    EXPECT_NEAR(seconds, expected, 1.0 / 43478);
+    EXPECT_TRUE(sim::hardware_complaints().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dsp, Rate, ::testing::ValuesIn(RATE_CASES),
+                         [](const ::testing::TestParamInfo<RateCase> &i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST(HighSpeed, TheDspTakesNoCommandUntilAReset)
+{
+    sim::Card card;
+    card.version = sim::DSP_302;
+    sim::power_on(card);
+    CardHandler h;
+    h.hook();
+    program_dma(1, 0x58, 0, 19, 2);
+    dsp_write(0x48);
+    dsp_write(9);
+    dsp_write(0);
+    dsp_write(0x90);
+    EXPECT_EQ(inportb(BASE + 0x0C) & 0x80, 0x80) << "write status not busy";
+    dsp_write(0xD0);  // the halt of normal mode: ignored
+    dsp_write(0xDA);
+    sim::run(40);
+    EXPECT_EQ(h.runs, 4);
+    EXPECT_EQ(sim::hardware_complaints().size(), 2u);
+    dsp_reset();
+    EXPECT_EQ(dsp_read(), 0xAA);
+    EXPECT_EQ(inportb(BASE + 0x0C) & 0x80, 0);
+    EXPECT_EQ(sim::card_rate(), 0u);
+    sim::run(40);
+    EXPECT_EQ(h.runs, 4) << "the reset did not end the transfer";
+    dsp_write(0xE1);
+    EXPECT_EQ(dsp_read(), 3);
+}
+
+TEST(TimeBase, TheBiosTicksAtEighteenPointTwoHertzAndChannelZeroCountsDown)
+{
+    sim::power_on();
+    // Before any rate command the card's clock runs at 43200 Hz.
+    sim::run(43200);
+    EXPECT_NEAR((double)sim::pit_clocks(), 1193182.0, 1.0);
+    EXPECT_EQ(sim::bios_ticks(), 18u);  // 1193182 / 65536 = 18.2
+    outportb(0x43, 0x00);               // latch channel 0
+    uint16_t a = inportb(0x40);
+    a = (uint16_t)(a | inportb(0x40) << 8);
+    sim::run(10);
+    outportb(0x43, 0x00);
+    uint16_t b = inportb(0x40);
+    b = (uint16_t)(b | inportb(0x40) << 8);
+    EXPECT_NEAR((uint16_t)(a - b), 276, 1);  // 10 samples of 27.6 clocks
+    EXPECT_TRUE(sim::hardware_complaints().empty());
+}

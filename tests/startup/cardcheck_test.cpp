@@ -66,7 +66,7 @@ const CheckCase CASES[] = {
      "(BLASTER D, option -d).",
      true},
     {"Dma8ByTransferOther",
-     sim::DSP_200,
+     sim::DSP_201,
      5,
      3,
      5,

@@ -128,6 +128,32 @@ const StartCase START_CASES[] = {
      REPORT_DEFAULTS + "Unable to initialize Sound Blaster.\n",
      false,
      1},
+    // Before DSP 4.00 only high-speed transfers reach the driver's rate:
+    // DSP 2.01 has them for output only, 2.00 not at all.
+    {"Dsp201TransmitsOnly",
+     card(sim::DSP_201),
+     {},
+     {},
+     REPORT_DEFAULTS + "Sound blaster DSP version is 2.01.\n"
+                       "Not using SB16 features.\n"
+                       "Not using 16-bit input/output.\n"
+                       "This Sound Blaster cannot receive: receiving needs DSP "
+                       "3.00 or later.\n"
+                       "Successfully installed on IRQ FAh.\n",
+     true,
+     0},
+    {"Dsp200TooSlow",
+     card(sim::DSP_200),
+     {},
+     {},
+     REPORT_DEFAULTS + "Sound blaster DSP version is 2.00.\n"
+                       "Not using SB16 features.\n"
+                       "Not using 16-bit input/output.\n"
+                       "This Sound Blaster is too slow for KAVIX: transmitting "
+                       "needs DSP 2.01 or later, receiving DSP 3.00 or "
+                       "later.\n",
+     false,
+     1},
     // A card that answers with a version too old for the driver.
     {"DspTooOld",
      card(sim::DSP_105),
@@ -210,6 +236,10 @@ TEST_P(Start, PrintsAndEndsAsExpected)
     const StartCase &c = GetParam();
     sim::power_on(c.card);
     farptr before = host::vector(KAVIX_HOST_VECTOR);
+    std::vector<farptr> card_vectors;
+    for (uint8_t v : {0x0D, 0x0F, 0x72})  // IRQ 5, 7, 10
+        card_vectors.push_back(host::vector(v));
+    uint8_t masks[2] = {sim::pic_mask(0), sim::pic_mask(1)};
     sim::Outcome out = host::start(c.args, c.env);
     EXPECT_EQ(sim::console(), host::BANNER + c.console);
     EXPECT_EQ(out.resident, c.resident);
@@ -222,6 +252,11 @@ TEST_P(Start, PrintsAndEndsAsExpected)
     } else {
         // Nothing left pointing into the ended program.
         EXPECT_TRUE(far_equal(host::vector(KAVIX_HOST_VECTOR), before));
+        EXPECT_TRUE(far_equal(host::vector(0x0D), card_vectors[0]));
+        EXPECT_TRUE(far_equal(host::vector(0x0F), card_vectors[1]));
+        EXPECT_TRUE(far_equal(host::vector(0x72), card_vectors[2]));
+        EXPECT_EQ(sim::pic_mask(0), masks[0]);
+        EXPECT_EQ(sim::pic_mask(1), masks[1]);
         EXPECT_TRUE(sim::hardware_complaints().empty())
             << sim::hardware_complaints()[0];
     }
