@@ -569,3 +569,80 @@ TEST(HostVectorInUse, ANullOrIretVectorIsFree)
         host::call(KAVIX_FN_REMOVETSR, host::pattern(), 0x61);
     }
 }
+
+namespace {
+
+// A keying port where no serial port can be, or where none answers: the
+// status report up to the keying line, one message naming the port, exit
+// code 1, and nothing written anywhere (the timer at 40h, the card, the
+// port itself), nothing resident.
+struct KeyingRefusedCase {
+    const char *name;
+    const char *arg;
+    const char *port;
+    const char *reason;
+};
+
+const KeyingRefusedCase KEYING_REFUSED_CASES[] = {
+    {"TimerChannel", "-k3C", "3C",
+     "it is below 200h, among the system board's devices"},
+    {"InsideTheCard", "-k22C", "22C",
+     "it lies among the Sound Blaster's ports"},
+    {"ReachingIntoTheCard", "-k21A", "21A",
+     "it lies among the Sound Blaster's ports"},
+    {"NoUart", "-k2F8", "2F8", "no serial port answers there"},
+};
+
+void PrintTo(const KeyingRefusedCase &c, std::ostream *os)
+{
+    *os << c.arg;
+}
+
+class KeyingPortRefused : public ::testing::TestWithParam<KeyingRefusedCase> {};
+
+}  // namespace
+
+TEST_P(KeyingPortRefused, OneMessageExitCodeOneNothingWritten)
+{
+    const KeyingRefusedCase &c = GetParam();
+    sim::power_on();
+    std::vector<farptr> before = all_vectors();
+    uint8_t mask0 = sim::pic_mask(0), mask1 = sim::pic_mask(1);
+    sim::clear_console();
+    sim::clear_port_trace();
+    sim::Outcome out = host::start({c.arg});
+    EXPECT_EQ(sim::console(),
+              std::string(host::BANNER) +
+                  "Correction Factor is set to 0.\n"
+                  "Sound Blaster is set to: IRQ5; Port 220h; DMA Channel 1.\n"
+                  "Not using any 16-bit DMA Channel.\n"
+                  "Using TX keying on port " +
+                  c.port + "h.\nCannot install with TX keying on port " +
+                  c.port + "h: " + c.reason + ".\n");
+    EXPECT_FALSE(out.resident);
+    EXPECT_EQ(out.exit_code, 1);
+    expect_untouched(before, mask0, mask1);
+    for (const sim::PortAccess &a : sim::port_trace())
+        EXPECT_FALSE(a.write) << std::hex << a.port;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, KeyingPortRefused, ::testing::ValuesIn(KEYING_REFUSED_CASES),
+    [](const ::testing::TestParamInfo<KeyingRefusedCase> &p) {
+        return std::string(p.param.name);
+    });
+
+TEST(KeyingPortAccepted, AUartWithOrWithoutScratchRegister)
+{
+    // An 8250 has no scratch register; a later UART's gets its value back.
+    for (bool scratch : {true, false}) {
+        sim::power_on();
+        sim::add_serial_port(0x2F8, scratch);
+        outportb(0x2FF, 0x5A);
+        uint8_t held = inportb(0x2FF);
+        sim::Outcome out = host::start({"-k2F8"});
+        EXPECT_TRUE(out.resident) << scratch;
+        EXPECT_EQ(inportb(0x2FF), held) << scratch;
+        host::call(KAVIX_FN_REMOVETSR);
+    }
+}
