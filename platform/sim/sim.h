@@ -94,6 +94,9 @@ void place_storage(uint32_t linear);
 
 // Free conventional memory, in paragraphs, as MEM would count it.
 uint32_t free_paragraphs();
+// Gives another program a block of the DOS memory chain at `psp`, owned by
+// itself, as DOS loads a program; the memory must be free.
+void claim_program_block(uint16_t psp, uint16_t paragraphs);
 // True when this linear address lies in a block of the DOS memory chain
 // that nobody owns (freed, or never given out).
 bool in_free_memory(uint32_t linear);
