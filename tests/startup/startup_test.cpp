@@ -3,6 +3,7 @@
 // freshly loaded program).
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -661,8 +662,7 @@ struct Copy {
 
 Copy *plant_copy(uint16_t segment, uint8_t host_vector, uint8_t line)
 {
-    static std::vector<Copy> copies;
-    copies.reserve(4);
+    static std::deque<Copy> copies;  // stable addresses
     copies.push_back(Copy{segment, make_far(segment, entry_mainproc().off),
                           make_far(segment, entry_inthandler().off)});
     Copy *c = &copies.back();
