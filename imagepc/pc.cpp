@@ -584,6 +584,14 @@ void Pc::dos_call()
     case 0x62:
         write_reg(UC_X86_REG_BX, psp_);
         break;
+    case 0x52:
+        // The list of lists, as far as a program reads it: the first memory
+        // control block's segment in the word before ES:BX (kept in the
+        // BIOS data area's spare bytes at 4F0h).
+        pokew(0x4F0, first_mcb_);
+        write_reg(UC_X86_REG_ES, 0x004F);
+        write_reg(UC_X86_REG_BX, 0x0002);
+        break;
     case 0x31: {
         uint16_t largest;
         if (!dos_resize(psp_, dx, &largest))

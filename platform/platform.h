@@ -119,6 +119,9 @@ void keep(uint8_t return_code, uint16_t paragraphs);
 
 void freemem(uint16_t segment);  // DOS 49h; the outcome is not examined
 uint16_t psp_segment(void);      // the program's PSP, known from start-up
+// The segment of DOS's first memory control block (DOS 52h, the word
+// before the list it returns).
+uint16_t first_mcb(void);
 
 // Command-line arguments as the start-up split them at blanks; argument 0 is
 // the program's name and is never an option.

@@ -26,7 +26,6 @@ alignas(sb_card) sb_card card = {
     0,       // irq_stopmask
     0,       // irq_startmask
     {0, 0},  // irq_oldvector
-    0,       // inthandler_installed
     0,       // blocklength
     0,       // bufferlength
     0,       // buffers_ready

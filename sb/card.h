@@ -140,7 +140,9 @@ struct sb_card {
     uint16_t irq_stopmask;
     uint16_t irq_startmask;
     farptr irq_oldvector;
-    int16_t inthandler_installed;
+    // Whether the handler is on the line: irq_hooked_vector (startup/seam.h),
+    // outside this object because a later start reads it from a resident
+    // copy's block.
 
     uint16_t blocklength;   // samples per block
     uint16_t bufferlength;  // 2 * blocklength

@@ -2,6 +2,7 @@
 // command set, the registers of its interrupt line and DMA channels, its
 // rate, and the interrupt handler.
 #include "sb/setup.h"
+#include "startup/seam.h"
 
 #include "sb/buffers.h"
 #include "sb/dsp.h"
@@ -125,7 +126,7 @@ int16_t init_sb(int16_t port, int16_t irq, int16_t dma8, int16_t dma16,
 
 void shutdown_sb(void)
 {
-    if (card.inthandler_installed == 1)
+    if (irq_hooked_vector != IRQ_UNHOOKED)
         uninstall_inthandler();
     reset_dsp();
 }

@@ -42,13 +42,14 @@ static int32_t at_least_minimum(int32_t rate10)
 
 session_state session;
 
-static void keying(bool on)
+// The keying line set to `line`: KEYING_BIT keys the transmitter, 0
+// releases it; the register's other bits stay as they are.
+static void keying(uint8_t line)
 {
     if (KeyingPort == 0)
         return;  // no keying line: the port is never touched
     uint16_t port = (uint16_t)(KeyingPort + KEYING_REGISTER);
-    uint8_t v = inportb(port);
-    outportb(port, on ? (uint8_t)(v | KEYING_BIT) : (uint8_t)(v & ~KEYING_BIT));
+    outportb(port, (uint8_t)((inportb(port) & ~KEYING_BIT) | line));
 }
 
 // The card set up for a new session in one direction.  One that no longer
@@ -116,7 +117,7 @@ uint16_t initsbfortx(uint16_t rate)
         install_handler_8(txmodefm ? modfm8 : modam8, session);
         start_output8();
     }
-    keying(true);
+    keying(KEYING_BIT);
     return (uint16_t)(session.datarate10 / 10);
 }
 
@@ -141,7 +142,7 @@ void closesb(void)
 {
     stop_sound();
     shutdown_sb();
-    keying(false);
+    keying(0);
 }
 
 void reset_session_state(void)

@@ -59,13 +59,25 @@ int kavix_main(int argc, char **argv);
     OBJECT(mem_8)                                                              \
     OBJECT(ptsrname)                                                           \
     OBJECT(tsrname)                                                            \
-    OBJECT(installedtsrname)
+    OBJECT(installedtsrname)                                                   \
+    OBJECT(oldintno)                                                           \
+    OBJECT(irq_hooked_vector)
 
 enum { STORAGE_BYTES = 16000 };
 extern uint8_t mem_8[STORAGE_BYTES];  // the only storage for audio (sb/)
 extern uint8_t ptsrname[17];       // length-prefixed copy of the name (host/)
 extern char tsrname[16];           // this copy's name (startup/)
 extern char installedtsrname[16];  // the resident copy's name (startup/)
+// The host's interrupt (host/); a later start reads a resident copy's from
+// that copy's block, at this object's offset.
+extern uint8_t oldintno;
+// The vector the card's interrupt handler is on, IRQ_UNHOOKED while it is
+// on none (sb/); a later start reads a resident copy's the same way.  FFh,
+// no line's vector, rather than 0: an initialised byte joins the driver's
+// other initialised data, where there is room, instead of costing the
+// resident block a paragraph among the aligned arrays.
+enum { IRQ_UNHOOKED = 0xFF };
+extern uint8_t irq_hooked_vector;
 
 #endif  // __ASSEMBLER__
 

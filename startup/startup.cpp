@@ -15,11 +15,15 @@ char tsrname[16] = "KAVIX";
 uint8_t tsralreadyinstalled = 0;
 uint8_t thistsrinstalled = 0;
 uint8_t installedtsrno = 0;
+uint8_t tsrvectortaken = 0;
 char installedtsrname[16];
 
 enum {
-    NAME_CHARS = 15,    // installedtsrname holds 15 and a terminator
-    MCB_BLOCK_SIZE = 3  // word in the memory control block: paragraphs
+    NAME_CHARS = 15,     // installedtsrname holds 15 and a terminator
+    MCB_OWNER = 1,       // word in the memory control block: the owner's PSP
+    MCB_BLOCK_SIZE = 3,  // word in the memory control block: paragraphs
+    MCB_MORE = 'M',      // its first byte: more blocks follow
+    MCB_LAST = 'Z'       // its first byte: the last block
 };
 
 // The signature behind the entry's short jump, same segment.
@@ -34,18 +38,58 @@ static bool has_signature(farptr entry)
     return true;
 }
 
+// The program block of a resident copy of this program that no vector leads
+// to any more, or 0.  Every block DOS gave a program (its owner is the
+// block itself, the PSP) is looked at for the entry's signature at the
+// offset this copy's entry has: the same program has its entry there.  The
+// signature is what a host itself trusts; the owner name DOS 4 and later
+// write into the block would not do (DOS 3 writes none, a renamed file
+// carries another, another program may carry ours).
+static uint16_t copy_without_vector(void)
+{
+    uint16_t own = psp_segment();
+    uint16_t entry = entry_mainproc().off;
+    for (uint16_t m = first_mcb();;) {
+        uint8_t kind = far_peekb(make_far(m, 0));
+        if (kind != MCB_MORE && kind != MCB_LAST)
+            return 0;  // not a block: the chain is broken
+        uint16_t block = (uint16_t)(m + 1);
+        if (far_peekw(make_far(m, MCB_OWNER)) == block && block != own &&
+            has_signature(make_far(block, entry)))
+            return block;
+        uint16_t next =
+            (uint16_t)(block + far_peekw(make_far(m, MCB_BLOCK_SIZE)));
+        if (kind == MCB_LAST || next <= m)
+            return 0;
+        m = next;
+    }
+}
+
 void checkiftsrisinstalled(void)
 {
     tsralreadyinstalled = 0;
     thistsrinstalled = 0;
+    tsrvectortaken = 0;
 
     int v = 0;
     for (; v < 256; v++) {
         if (has_signature(getvect((uint8_t)v)))
             break;
     }
-    if (v == 256)
+    if (v == 256) {
+        // A copy whose host vector another program took over is still ours
+        // and still resident; its vector's number lies in its own block.
+        uint16_t copy = copy_without_vector();
+        if (copy == 0)
+            return;
+        tsralreadyinstalled = 1;
+        thistsrinstalled = 1;
+        tsrvectortaken = 1;
+        installedtsrno =
+            far_peekb(make_far(copy, far_from_near(&oldintno).off));
+        pc_strcpy(installedtsrname, tsrname);
         return;
+    }
 
     tsralreadyinstalled = 1;
     REGPACK r;
@@ -73,26 +117,6 @@ void checkiftsrisinstalled(void)
 
     thistsrinstalled =
         n <= NAME_CHARS && pc_strcmp(installedtsrname, tsrname) == 0;
-}
-
-void uninstall(void)
-{
-    char hex[33];
-    pc_printf("\n\n\n%s: ", tsrname);
-    if (!tsralreadyinstalled) {
-        pc_printf("TSR is not loaded so it cannot be uninstalled!\n");
-    } else if (!thistsrinstalled) {
-        pc_printf("Cannot uninstall, another TSR called '%s' is present\n",
-                  installedtsrname);
-        pc_printf("       on IRQ %sh.\n", pc_utoa(installedtsrno, hex, 16));
-    } else {
-        REGPACK r;
-        pc_memset(&r, 0, sizeof r);
-        r.r_ax = KAVIX_FN_AX(KAVIX_FN_REMOVETSR);
-        intr(installedtsrno, &r);
-        pc_printf("Successfully removed from memory!\n");
-    }
-    pc_exit(0);
 }
 
 // Who has a vector on a PC, when not a program like this one.  The
@@ -124,6 +148,54 @@ static VectorOwner reserved_owner(uint8_t v)
     if (v >= 0x20 && v <= 0x3F)
         return DOS;
     return NOBODY;
+}
+
+// The vector of the resident copy of this program that another program has
+// hooked over since, or 0 when both still lead to the copy (0 is neither a
+// host interrupt nor a line's): its host vector
+// (taken over when the copy was found by its block) and the card's line
+// while the copy's handler is on it.  What the copy's handler is on lies in
+// its own block, and its handler where this copy's is: the same program.
+static uint8_t vector_taken_over(void)
+{
+    if (tsrvectortaken)
+        return installedtsrno;
+    uint16_t copy = getvect(installedtsrno).seg;
+    uint8_t line =
+        far_peekb(make_far(copy, far_from_near(&irq_hooked_vector).off));
+    if (line_of_vector(line) >= 0 &&
+        !far_equal(getvect(line), make_far(copy, entry_inthandler().off)))
+        return line;
+    return 0;
+}
+
+void uninstall(void)
+{
+    char hex[33];
+    pc_printf("\n\n\n%s: ", tsrname);
+    if (!tsralreadyinstalled) {
+        pc_printf("TSR is not loaded so it cannot be uninstalled!\n");
+    } else if (!thistsrinstalled) {
+        pc_printf("Cannot uninstall, another TSR called '%s' is present\n",
+                  installedtsrname);
+        pc_printf("       on IRQ %sh.\n", pc_utoa(installedtsrno, hex, 16));
+    } else {
+        uint8_t taken = vector_taken_over();
+        if (taken == 0) {
+            REGPACK r;
+            pc_memset(&r, 0, sizeof r);
+            r.r_ax = KAVIX_FN_AX(KAVIX_FN_REMOVETSR);
+            intr(installedtsrno, &r);
+            pc_printf("Successfully removed from memory!\n");
+            pc_exit(0);
+        }
+        pc_printf("Cannot uninstall, another program has hooked interrupt "
+                  "%sh\n",
+                  pc_utoa(taken, hex, 16));
+        pc_printf("       since; remove that program first.\n");
+        pc_exit(1);
+    }
+    pc_exit(0);
 }
 
 // A vector nobody uses is null or leads to a bare IRET.  Anything else
@@ -183,6 +255,12 @@ static void refuse_unusable_vector(void)
 void install(void)
 {
     char hex[33];
+    if (tsrvectortaken) {
+        pc_printf("is already resident, but its interrupt %sh now belongs\n",
+                  pc_utoa(installedtsrno, hex, 16));
+        pc_printf("      to another program !\n");
+        pc_exit(1);
+    }
     if (tsralreadyinstalled) {
         if (thistsrinstalled) {
             pc_printf("is already installed on IRQ %sh !\n",

@@ -12,6 +12,9 @@
 extern uint8_t tsralreadyinstalled;
 extern uint8_t thistsrinstalled;
 extern uint8_t installedtsrno;
+// The resident copy was found by its memory block: another program has
+// taken over its host vector (installedtsrno, read from the copy).
+extern uint8_t tsrvectortaken;
 
 void checkiftsrisinstalled(void);
 void uninstall(void);

@@ -68,6 +68,20 @@ void freemem(uint16_t segment)
     (void)ax;
 }
 
+uint16_t first_mcb(void)
+{
+    uint16_t seg, off;
+    // 52h returns DOS's list in ES:BX; the compiled code needs ES = DS back.
+    asm volatile("pushw %%es\n\t"
+                 "int $0x21\n\t"
+                 "movw %%es, %%dx\n\t"
+                 "popw %%es"
+                 : "=d"(seg), "=b"(off)
+                 : "a"((uint16_t)0x5200)
+                 : "memory", "cc");
+    return far_peekw(make_far(seg, (uint16_t)(off - 2)));
+}
+
 void intr(uint8_t vector, REGPACK *regs)
 {
     farptr handler;

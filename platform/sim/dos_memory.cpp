@@ -154,6 +154,12 @@ uint32_t free_paragraphs()
     return total;
 }
 
+void claim_program_block(uint16_t psp, uint16_t paragraphs)
+{
+    machine::ensure_power();
+    machine::claim_block(psp, paragraphs, psp);
+}
+
 bool in_free_memory(uint32_t linear)
 {
     machine::ensure_power();
@@ -170,6 +176,12 @@ bool in_free_memory(uint32_t linear)
 }
 
 }  // namespace sim
+
+uint16_t first_mcb(void)
+{
+    sim::machine::ensure_power();
+    return sim::machine::FIRST_MCB;
+}
 
 // DOS 49h.  A segment without a memory control block in front of it is an
 // error DOS reports (invalid block) and nothing changes.

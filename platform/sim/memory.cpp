@@ -33,7 +33,7 @@ struct Mapping {
 };
 
 Mapping maps[] = {
-#define MAPPING(object) {#object, (uint8_t *)object, sizeof object, 0},
+#define MAPPING(object) {#object, (uint8_t *)&object, sizeof object, 0},
     KAVIX_FAR_OBJECTS(MAPPING)
 #undef MAPPING
 };

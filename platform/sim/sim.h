@@ -97,6 +97,9 @@ void place_storage(uint32_t linear);
 
 // Free conventional memory, in paragraphs, as MEM would count it.
 uint32_t free_paragraphs();
+// Gives another program a block of the DOS memory chain at `psp`, owned by
+// itself, as DOS loads a program; the memory must be free.
+void claim_program_block(uint16_t psp, uint16_t paragraphs);
 // True when this linear address lies in a block of the DOS memory chain
 // that nobody owns (freed, or never given out).
 bool in_free_memory(uint32_t linear);
@@ -196,9 +199,12 @@ bool interrupts_enabled();         // the IF flag
 
 // The serial port register that carries the keying line (base + 4); 0xFF
 // when no serial port is at that base.  A port's registers read back what
-// was written (0 at power on).
+// was written (0 at power on), but for the interrupt identification register
+// (base + 2), which reads 01h, and the scratch register (base + 7) of a UART
+// without one, which reads FFh.
 uint8_t modem_control(uint16_t serial_base);
-void add_serial_port(uint16_t serial_base);  // COM1 3F8h is always there
+// COM1 3F8h is always there, with a scratch register.
+void add_serial_port(uint16_t serial_base, bool scratch = true);
 
 // Problems a real machine would notice, one line each, each distinct text
 // once: a DMA channel used while masked, with a mode of the other direction,

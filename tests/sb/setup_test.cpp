@@ -42,7 +42,7 @@ TEST_P(Version, DecidesCommandSetWidthAndWhetherTheCardIsUsed)
     EXPECT_EQ(card.support16bit, c.support16bit);
     EXPECT_EQ(card.use16bit, c.use16bit);
     EXPECT_EQ(sim::dsp_bytes(), c.dsp_bytes);
-    EXPECT_EQ(card.inthandler_installed, c.result);
+    EXPECT_EQ(irq_hooked_vector, c.result ? 0x0D : IRQ_UNHOOKED);
     EXPECT_EQ(hooked(0x0D), c.result == 1);
     EXPECT_EQ(sim::pic_mask(0),
               c.result ? (uint8_t)(mask_before & ~0x20) : mask_before);
@@ -173,7 +173,7 @@ TEST(Line, TimerAndKeyboardLinesAreRefusedAndLeftAlone)
         farptr timer = getvect(0x08), keyboard = getvect(0x09);
 
         EXPECT_EQ(init_sb((int16_t)BASE, irq, 1, 5, RATE), 0);
-        EXPECT_EQ(card.inthandler_installed, 0);
+        EXPECT_EQ(irq_hooked_vector, IRQ_UNHOOKED);
         EXPECT_TRUE(far_equal(getvect(0x08), timer));
         EXPECT_TRUE(far_equal(getvect(0x09), keyboard));
         EXPECT_EQ(sim::pic_mask(0), master);
@@ -308,7 +308,7 @@ TEST(Handler, TheVectorFromBeforeTheDriverComesBackAfterAnyNumberOfStarts)
     shutdown_sb();
     EXPECT_TRUE(sim::interrupts_enabled());
     EXPECT_TRUE(far_equal(getvect(0x0D), ORIGINAL));
-    EXPECT_EQ(card.inthandler_installed, 0);
+    EXPECT_EQ(irq_hooked_vector, IRQ_UNHOOKED);
     EXPECT_EQ(sim::pic_mask(0), (uint8_t)(mask_before | 0x20));  // stays masked
 
     // A session after a close hooks again and gives back the same vector.
@@ -359,7 +359,7 @@ TEST_P(DeadCard, IsRefusedInBoundedTimeWithNothingHooked)
     EXPECT_EQ(init_sb((int16_t)BASE, 5, 1, 5, RATE), 0);
     // At most one expired wait besides the reset's 100 reads.
     EXPECT_LE(sim::port_trace().size(), (size_t)DSP_WAIT_READS + 400);
-    EXPECT_EQ(card.inthandler_installed, 0);
+    EXPECT_EQ(irq_hooked_vector, IRQ_UNHOOKED);
     EXPECT_TRUE(far_equal(getvect(0x0D), ORIGINAL));
     EXPECT_EQ(sim::pic_mask(0), mask_before);
     EXPECT_EQ(card.sb_ready, 0);
@@ -406,7 +406,7 @@ TEST(ExitProc, StopsTheCardAndGivesTheVectorBackAtProgramEnd)
     EXPECT_EQ(results[0], 1);
     EXPECT_EQ(results[1], 1);
     EXPECT_TRUE(far_equal(getvect(0x0D), ORIGINAL));
-    EXPECT_EQ(card.inthandler_installed, 0);
+    EXPECT_EQ(irq_hooked_vector, IRQ_UNHOOKED);
     // One run per successful set-up: each sends the halt commands.
     EXPECT_EQ(sim::dsp_bytes(), (std::vector<uint8_t>{0xD0, 0xDA, 0xD5, 0xD9,
                                                       0xD0, 0xDA, 0xD5, 0xD9}));

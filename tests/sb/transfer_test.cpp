@@ -187,7 +187,7 @@ TEST(Stop, HaltsBothWidthsOnASixteenBitCard)
     EXPECT_EQ(card.ch8.status, STATUS_STOPPED);
     EXPECT_EQ(card.ch16.status, STATUS_STOPPED);
     EXPECT_EQ(card.ch16.handler, hook_a);
-    EXPECT_EQ(card.inthandler_installed, 1);
+    EXPECT_NE(irq_hooked_vector, IRQ_UNHOOKED);
 }
 
 TEST(Stop, EndsAHighSpeedTransferWithAResetAndNoCommand)

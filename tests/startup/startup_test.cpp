@@ -3,6 +3,7 @@
 // freshly loaded program).
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -603,4 +604,239 @@ TEST(HostVectorInUse, ANullOrIretVectorIsFree)
         EXPECT_TRUE(far_equal(host::vector(0x61), entry_mainproc()));
         host::call(KAVIX_FN_REMOVETSR, host::pattern(), 0x61);
     }
+}
+
+namespace {
+
+// A keying port where no serial port can be, or where none answers: the
+// status report up to the keying line, one message naming the port, exit
+// code 1, and nothing written anywhere (the timer at 40h, the card, the
+// port itself), nothing resident.
+struct KeyingRefusedCase {
+    const char *name;
+    const char *arg;
+    const char *port;
+    const char *reason;
+};
+
+const KeyingRefusedCase KEYING_REFUSED_CASES[] = {
+    {"TimerChannel", "-k3C", "3C",
+     "it is below 200h, among the system board's devices"},
+    {"InsideTheCard", "-k22C", "22C",
+     "it lies among the Sound Blaster's ports"},
+    {"ReachingIntoTheCard", "-k21A", "21A",
+     "it lies among the Sound Blaster's ports"},
+    {"NoUart", "-k2F8", "2F8", "no serial port answers there"},
+};
+
+void PrintTo(const KeyingRefusedCase &c, std::ostream *os)
+{
+    *os << c.arg;
+}
+
+class KeyingPortRefused : public ::testing::TestWithParam<KeyingRefusedCase> {};
+
+}  // namespace
+
+TEST_P(KeyingPortRefused, OneMessageExitCodeOneNothingWritten)
+{
+    const KeyingRefusedCase &c = GetParam();
+    sim::power_on();
+    std::vector<farptr> before = all_vectors();
+    uint8_t mask0 = sim::pic_mask(0), mask1 = sim::pic_mask(1);
+    sim::clear_console();
+    sim::clear_port_trace();
+    sim::Outcome out = host::start({c.arg});
+    EXPECT_EQ(sim::console(),
+              std::string(host::BANNER) +
+                  "Correction Factor is set to 0.\n"
+                  "Sound Blaster is set to: IRQ5; Port 220h; DMA Channel 1.\n"
+                  "Not using any 16-bit DMA Channel.\n"
+                  "Using TX keying on port " +
+                  c.port + "h.\nCannot install with TX keying on port " +
+                  c.port + "h: " + c.reason + ".\n");
+    EXPECT_FALSE(out.resident);
+    EXPECT_EQ(out.exit_code, 1);
+    expect_untouched(before, mask0, mask1);
+    for (const sim::PortAccess &a : sim::port_trace())
+        EXPECT_FALSE(a.write) << std::hex << a.port;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, KeyingPortRefused, ::testing::ValuesIn(KEYING_REFUSED_CASES),
+    [](const ::testing::TestParamInfo<KeyingRefusedCase> &p) {
+        return std::string(p.param.name);
+    });
+
+TEST(KeyingPortAccepted, AUartWithOrWithoutScratchRegister)
+{
+    // An 8250 has no scratch register; a later UART's gets its value back.
+    for (bool scratch : {true, false}) {
+        sim::power_on();
+        sim::add_serial_port(0x2F8, scratch);
+        outportb(0x2FF, 0x5A);
+        uint8_t held = inportb(0x2FF);
+        sim::Outcome out = host::start({"-k2F8"});
+        EXPECT_TRUE(out.resident) << scratch;
+        EXPECT_EQ(inportb(0x2FF), held) << scratch;
+        host::call(KAVIX_FN_REMOVETSR);
+    }
+}
+
+namespace {
+
+// A resident copy of this program as DOS holds it: a program block of its
+// own at `segment`, the entry (jump and signature) and the card's handler
+// at the offsets this program has them, its host vector's number and the
+// line its handler is on in its block at the offsets of this program's.
+struct Copy {
+    uint16_t segment;
+    farptr entry, handler;
+    int removals = 0;
+};
+
+Copy *plant_copy(uint16_t segment, uint8_t host_vector, uint8_t line)
+{
+    static std::deque<Copy> copies;  // stable addresses
+    copies.push_back(Copy{segment, make_far(segment, entry_mainproc().off),
+                          make_far(segment, entry_inthandler().off)});
+    Copy *c = &copies.back();
+    sim::claim_program_block(segment, 0x0C00);
+    uint8_t head[KAVIX_ENTRY_HEAD_BYTES] = {KAVIX_ENTRY_JUMP,
+                                            KAVIX_SIGNATURE_BYTES};
+    for (int k = 0; k < KAVIX_SIGNATURE_BYTES; k++)
+        head[KAVIX_SIGNATURE_OFFSET + k] = (uint8_t)kavix_signature[k];
+    farptr name = make_far(segment, far_from_near(ptsrname).off);
+    sim::poke_bytes(far_linear(name), "\5KAVIX", 7);
+    sim::plant(
+        c->entry,
+        [c, name](REGPACK &r) {
+            if ((uint8_t)(r.r_ax >> 8) == KAVIX_FN_INITFUNC) {
+                r.r_ax = KAVIX_INITFUNC_AX;
+                r.r_es = r.r_bx = name.seg;
+                r.r_di = name.off;
+            } else if ((uint8_t)(r.r_ax >> 8) == KAVIX_FN_REMOVETSR) {
+                c->removals++;
+            }
+        },
+        head, sizeof head);
+    sim::plant(c->handler, [](REGPACK &) {});
+    sim::pokeb(far_linear(make_far(segment, far_from_near(&oldintno).off)),
+               host_vector);
+    sim::pokeb(
+        far_linear(make_far(segment, far_from_near(&irq_hooked_vector).off)),
+        line);
+    host::set_vector(host_vector, c->entry);
+    if (line != IRQ_UNHOOKED)
+        host::set_vector(line, c->handler);
+    return c;
+}
+
+// A program loaded after the copy that takes a vector without chaining.
+void hook_over(uint8_t vector)
+{
+    farptr other = make_far(0x9800, 0x0010);
+    const uint8_t code[] = {0xFB, 0xCF};  // STI, IRET
+    sim::plant(
+        other, [](REGPACK &) {}, code, sizeof code);
+    host::set_vector(vector, other);
+}
+
+struct RemovalCase {
+    const char *name;
+    uint8_t host_vector;
+    uint8_t line;      // the copy's handler is on it; IRQ_UNHOOKED: on none
+    int hooked;        // the vector another program took over after the copy
+    std::string tail;  // after "KAVIX: "
+    int exit_code;
+};
+
+const std::string REMOVED = "Successfully removed from memory!\n";
+std::string refused(const char *vector)
+{
+    return std::string("Cannot uninstall, another program has hooked "
+                       "interrupt ") +
+           vector + "h\n       since; remove that program first.\n";
+}
+
+const RemovalCase REMOVAL_CASES[] = {
+    {"BothVectorsOurs", KAVIX_HOST_VECTOR, 0x0D, -1, REMOVED, 0},
+    {"HandlerOnNoLine", KAVIX_HOST_VECTOR, IRQ_UNHOOKED, -1, REMOVED, 0},
+    {"CardLineHookedOver", KAVIX_HOST_VECTOR, 0x0D, 0x0D, refused("D"), 1},
+    {"SlaveLineHookedOver", KAVIX_HOST_VECTOR, 0x71, 0x71, refused("71"), 1},
+    {"HostVectorTakenOver", KAVIX_HOST_VECTOR, 0x0D, KAVIX_HOST_VECTOR,
+     refused("FA"), 1},
+    {"ChosenHostVectorTakenOver", 0x60, IRQ_UNHOOKED, 0x60, refused("60"), 1},
+};
+
+void PrintTo(const RemovalCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RemovalAmongOthers : public ::testing::TestWithParam<RemovalCase> {};
+
+}  // namespace
+
+// KAVIX -U with a copy resident: removed while its vectors are its own;
+// refused with the vector's name, exit code 1 and nothing changed (vectors,
+// masks, the copy's block, ports, the copy not called) once another program
+// took one.
+TEST_P(RemovalAmongOthers, RemovesOnlyWhatStillLeadsToTheCopy)
+{
+    const RemovalCase &c = GetParam();
+    sim::power_on();
+    Copy *copy = plant_copy(0x9000, c.host_vector, c.line);
+    if (c.hooked >= 0)
+        hook_over((uint8_t)c.hooked);
+    std::vector<farptr> before = all_vectors();
+    uint8_t mask0 = sim::pic_mask(0), mask1 = sim::pic_mask(1);
+    sim::clear_console();
+    sim::clear_port_trace();
+    sim::Outcome out = host::start({"-u"});
+    EXPECT_EQ(sim::console(),
+              std::string(host::BANNER) + "\n\n\nKAVIX: " + c.tail);
+    EXPECT_FALSE(out.resident);
+    EXPECT_EQ(out.exit_code, c.exit_code);
+    EXPECT_EQ(copy->removals, c.exit_code == 0 ? 1 : 0);
+    if (c.exit_code != 0) {
+        expect_untouched(before, mask0, mask1);
+        EXPECT_FALSE(sim::in_free_memory(0x9000u << 4));  // the copy's
+        EXPECT_TRUE(sim::port_trace().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, RemovalAmongOthers,
+                         ::testing::ValuesIn(REMOVAL_CASES),
+                         [](const ::testing::TestParamInfo<RemovalCase> &p) {
+                             return std::string(p.param.name);
+                         });
+
+// A copy whose host vector another program took over is found by its block,
+// and a plain start then installs nothing: one message, exit code 1.
+TEST(StartWithResident, ACopyWhoseVectorWasTakenIsFoundAndNotInstalledOver)
+{
+    sim::power_on();
+    Copy *copy = plant_copy(0x9000, KAVIX_HOST_VECTOR, 0x0D);
+    hook_over(KAVIX_HOST_VECTOR);
+    checkiftsrisinstalled();
+    EXPECT_EQ(tsralreadyinstalled, 1);
+    EXPECT_EQ(thistsrinstalled, 1);
+    EXPECT_EQ(installedtsrno, KAVIX_HOST_VECTOR);
+
+    std::vector<farptr> before = all_vectors();
+    uint8_t mask0 = sim::pic_mask(0), mask1 = sim::pic_mask(1);
+    sim::clear_console();
+    sim::clear_port_trace();
+    sim::Outcome out = host::start({});
+    EXPECT_EQ(sim::console(),
+              std::string(host::BANNER) +
+                  "is already resident, but its interrupt FAh now belongs\n"
+                  "      to another program !\n");
+    EXPECT_FALSE(out.resident);
+    EXPECT_EQ(out.exit_code, 1);
+    expect_untouched(before, mask0, mask1);
+    EXPECT_FALSE(sim::in_free_memory(0x9000u << 4));  // the copy's block
+    EXPECT_TRUE(sim::port_trace().empty());
+    EXPECT_EQ(copy->removals, 0);
 }
