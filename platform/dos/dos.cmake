@@ -11,6 +11,7 @@ set(DOS_PLATFORM
   platform/dos/start.cpp platform/dos/environ.cpp platform/dos/exit.cpp
   platform/dos/console.cpp platform/dos/dosint.cpp platform/dos/farmem.cpp
   platform/dos/ports.cpp platform/dos/fpu.cpp platform/dos/memfuncs.cpp
+  platform/dos/vds.cpp
   platform/runtime/format.cpp platform/runtime/string.cpp
   platform/runtime/strtol.cpp)
 # The driver's own code as CMake globbed it for the Linux build.
