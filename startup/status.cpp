@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "sb/setup.h"
 #include "startup/cardcheck.h"
+#include "startup/vdscheck.h"
 
 // The probe always asks for 8-bit channel 1; every session start sets the
 // configured channel up again.
@@ -52,6 +53,8 @@ int16_t printsbstatus(void)
     else
         pc_printf("Not using 16-bit input/output.\n");
     if (!check_card_settings(SBIRQNumber, SBDMA, SBHighDMA))
+        return 0;
+    if (!check_dma_memory(SBDMA))
         return 0;
 
     calibrate(card.use16bit);
