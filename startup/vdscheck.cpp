@@ -38,7 +38,7 @@ int16_t check_dma_memory(int16_t dma8)
         pc_printf("KAVIX is in upper memory, and the memory manager offers "
                   "no Virtual DMA Services.\n");
     }
-    pc_printf("Load KAVIX low (without LH or DEVICEHIGH), or give the memory "
+    pc_printf("Load KAVIX low (without LH or LOADHIGH), or give the memory "
               "manager VDS.\n");
     return 0;
 }
