@@ -67,8 +67,8 @@ static void place_at(sb_channel &ch, uint16_t width, uint16_t start, int16_t c,
 }
 
 // The region where the storage's linear address puts it.
-static void place_region(sb_channel &ch, uint16_t width, int16_t c,
-                         uint8_t silence)
+static HOT_INLINE void place_region(sb_channel &ch, uint16_t width, int16_t c,
+                                    uint8_t silence)
 {
     uint32_t linear = far_linear(far_from_near(mem_8));
     place_at(ch, width, region_start((linear / width) % DMA_PAGE, c), c,
