@@ -142,6 +142,43 @@ void delay(uint16_t ms);
 void pc_write(const char *text, uint16_t n);
 
 // ---------------------------------------------------------------------------
+// V86 memory managers and their Virtual DMA Services (INT 4Bh)
+// ---------------------------------------------------------------------------
+// Under an EMS/UMB memory manager DOS runs in V86 mode and a linear address
+// need not be the physical one (upper memory blocks are extended-memory
+// pages).  A DMA transfer then needs the region locked and its physical
+// address from the manager.
+
+bool v86_mode(void);     // the processor's PE bit (SMSW) is set
+bool vds_present(void);  // bit 5 of the BIOS data byte at 0040:007Bh
+
+// The DMA descriptor of a lock: the caller fills size, offset and segment;
+// the lock fills buffer_id and physical.
+struct vds_dds {
+    uint32_t size;
+    uint32_t offset;
+    uint16_t segment;
+    uint16_t buffer_id;  // 0: no bounce buffer
+    uint32_t physical;
+};
+
+// Flags of a lock (DX).
+enum {
+    VDS_NO_BOUNCE = 0x04,     // fail rather than hand out a bounce buffer
+    VDS_NO_CROSS_64K = 0x10,  // the physical region stays in one 64 KB page
+    VDS_NO_CROSS_128K = 0x20  // ... in one 128 KB page
+};
+
+// 0 on success, else the manager's reason (AL: 01h not contiguous, 02h
+// crosses a boundary, ...).
+uint8_t vds_lock(vds_dds *dds, uint16_t flags);    // 8103h
+uint8_t vds_unlock(vds_dds *dds, uint16_t flags);  // 8104h
+// The manager's own translation of what is written to the DMA controller's
+// ports for `channel`: off while the driver writes physical addresses.
+uint8_t vds_disable_translation(uint16_t channel);  // 810Bh
+uint8_t vds_enable_translation(uint16_t channel);   // 810Ch
+
+// ---------------------------------------------------------------------------
 // The driver's entry points as the hardware and the host reach them
 // ---------------------------------------------------------------------------
 // The driver implements the C++ side (declared in startup/seam.h); the

@@ -36,27 +36,29 @@ static uint16_t region_start(uint32_t page_position, int16_t c)
     return (uint16_t)(skip + (uint32_t)c);
 }
 
-// Channel ch's region of Sample-wide samples with a prefix of c in front,
-// placed in the storage (at `linear` for the DMA); prefix and region are
-// filled with `silence`.
-template <typename Sample>
-static HOT_INLINE void place_region(sb_channel &ch, Sample *near_storage,
-                                    farptr storage, uint32_t linear, int16_t c,
-                                    uint8_t silence)
+// The addresses the DMA controller is given for a region at `addr`.
+static void set_dma_address(sb_channel &ch, uint32_t addr, uint32_t width)
 {
-    const uint32_t width = sizeof(Sample);
-    uint16_t start = region_start((linear / width) % DMA_PAGE, c);
+    ch.buffer_addr = addr;
+    ch.buffer_page = (uint16_t)(addr / DMA_PAGE);
+    ch.buffer_ofs = (uint16_t)((addr / width) % DMA_PAGE);
+}
+
+// Channel ch's region of `width`-byte samples from sample `start` of the
+// storage on, with a prefix of c in front; prefix and region are filled
+// with `silence`.  The storage is one for both widths.
+static void place_at(sb_channel &ch, uint16_t width, uint16_t start, int16_t c,
+                     uint8_t silence)
+{
+    farptr storage = far_from_near(mem_8);
     farptr buf = far_add(storage, (uint16_t)(width * start));
     ch.buf = buf;
     ch.cyclistlength = c;
     ch.blockptr[0] = buf;
     ch.blockptr[1] = far_add(buf, (uint16_t)(width * card.blocklength));
-    ch.block[0] = near_storage + start;
-    ch.block[1] = near_storage + start + card.blocklength;
-    uint32_t addr = far_linear(buf);
-    ch.buffer_addr = addr;
-    ch.buffer_page = (uint16_t)(addr / DMA_PAGE);
-    ch.buffer_ofs = (uint16_t)((addr / width) % DMA_PAGE);
+    ch.block[0] = mem_8 + width * start;
+    ch.block[1] = mem_8 + width * (start + card.blocklength);
+    set_dma_address(ch, far_linear(buf), width);
     // The history in front of block 0 too: the first block of a session
     // reads it, and it must not be whatever the storage held before (which
     // depends on where DOS loaded the program).
@@ -64,18 +66,76 @@ static HOT_INLINE void place_region(sb_channel &ch, Sample *near_storage,
                (uint16_t)(width * (card.bufferlength + c)));
 }
 
+// The region where the storage's linear address puts it.
+static HOT_INLINE void place_region(sb_channel &ch, uint16_t width, int16_t c,
+                                    uint8_t silence)
+{
+    uint32_t linear = far_linear(far_from_near(mem_8));
+    place_at(ch, width, region_start((linear / width) % DMA_PAGE, c), c,
+             silence);
+}
+
+// The one lock a transfer holds under a memory manager.
+static vds_dds dma_lock;
+static uint16_t lock_channel;
+static bool lock_held;
+
+// Under a V86 memory manager the region must lock at one physical run that
+// stays inside its DMA page, with no bounce buffer: at the first of the
+// storage's places for it (one behind another, prefix and region) that
+// locks.  The controller is then given the physical address, and the
+// manager's own translation of it is turned off for the channel.
+static bool lock_region(sb_channel &ch, uint16_t width, int16_t c,
+                        uint8_t silence)
+{
+    uint16_t flags =
+        (uint16_t)(VDS_NO_BOUNCE |
+                   (width == 1 ? VDS_NO_CROSS_64K : VDS_NO_CROSS_128K));
+    for (uint16_t start = (uint16_t)c;
+         width * (start + card.bufferlength) <= STORAGE_BYTES;
+         start = (uint16_t)(start + card.bufferlength + c)) {
+        place_at(ch, width, start, c, silence);
+        dma_lock.size = (uint32_t)width * card.bufferlength;
+        dma_lock.offset = ch.buf.off;
+        dma_lock.segment = ch.buf.seg;
+        dma_lock.buffer_id = 0;
+        if (vds_lock(&dma_lock, flags) == 0) {
+            lock_held = true;
+            lock_channel = (uint16_t)ch.dma;
+            vds_disable_translation(lock_channel);
+            set_dma_address(ch, dma_lock.physical, width);
+            return true;
+        }
+    }
+    return false;
+}
+
+void release_dma_region(void)
+{
+    if (!lock_held)
+        return;
+    lock_held = false;
+    vds_enable_translation(lock_channel);
+    vds_unlock(&dma_lock, 0);
+}
+
 void get_buffers(int16_t c8, int16_t c16)
 {
-    if (!fits(c8, 1) || (card.use16bit == 1 && !fits(c16, 2))) {
-        card.buffers_ready = 0;
+    release_dma_region();
+    card.buffers_ready = 0;
+    if (!fits(c8, 1) || (card.use16bit == 1 && !fits(c16, 2)))
         return;
-    }
-    farptr storage = far_from_near(mem_8);
-    uint32_t linear = far_linear(storage);
-    place_region<uint8_t>(card.ch8, mem_8, storage, linear, c8, SILENCE_8);
+    place_region(card.ch8, 1, c8, SILENCE_8);
     if (card.use16bit == 1)
-        place_region<int16_t>(card.ch16, mem_16, far_from_near(mem_16), linear,
-                              c16, 0);
+        place_region(card.ch16, 2, c16, 0);
+    // Asked at every start: a manager can be started after the driver.
+    if (v86_mode() && vds_present()) {
+        bool locked = card.use16bit == 1
+                          ? lock_region(card.ch16, 2, c16, 0)
+                          : lock_region(card.ch8, 1, c8, SILENCE_8);
+        if (!locked)
+            return;
+    }
 
     card.ch8.curblock = 0;
     card.ch16.curblock = 0;

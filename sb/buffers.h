@@ -12,7 +12,13 @@
 extern int16_t *const mem_16;  // mem_8 as 16-bit samples
 
 void set_blocklength(uint16_t n);
+// Places the regions behind prefixes of c8 and c16 samples; under a V86
+// memory manager with VDS the transferring channel's region is locked (see
+// buffers.cpp).  buffers_ready says whether it worked.
 void get_buffers(int16_t c8, int16_t c16);
+// The lock get_buffers took, if any, given back: the manager's translation
+// on again for the channel, the region unlocked.  Every stop calls it.
+void release_dma_region(void);
 void install_handler_8(hookptr hook, session_state &state);
 void install_handler_16(hookptr hook, session_state &state);
 void start_input8(void);

@@ -145,4 +145,5 @@ void stop_sound(void)
     }
     card.ch8.status = STATUS_STOPPED;
     card.ch16.status = STATUS_STOPPED;
+    release_dma_region();
 }

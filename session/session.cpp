@@ -13,8 +13,6 @@
 #include "sb/setup.h"
 
 enum {
-    RX_HISTORY = 80,
-    TX_HISTORY = 20,
     // Receive rates above this are not refused; they run at 400 values per
     // second and the host is told 19999.
     RX_RATE_LIMIT = 5000,
@@ -66,13 +64,24 @@ static bool card_ready(bool receive)
     return false;
 }
 
+// The regions placed behind a prefix of c samples.  Where a memory manager
+// cannot lock any placement the session starts nothing: the card is brought
+// to rest as when it does not answer.
+static bool regions_placed(int16_t c)
+{
+    get_buffers(c, c);
+    if (card.buffers_ready == 1)
+        return true;
+    closesb();
+    return false;
+}
+
 uint16_t initsbforrx(uint16_t rate)
 {
     bool ready = card_ready(true);
     set_blocklength(SESSION_BLOCK);
     reset_queue(session.queue);
-    if (ready) {
-        get_buffers(RX_HISTORY, RX_HISTORY);
+    if (ready && regions_placed(SESSION_RX_HISTORY)) {
         if (card.use16bit)
             start_input16();
         else
@@ -99,7 +108,7 @@ uint16_t initsbfortx(uint16_t rate)
     bool ready = card_ready(false);
     set_blocklength(SESSION_BLOCK);
     if (ready)
-        get_buffers(TX_HISTORY, TX_HISTORY);
+        ready = regions_placed(SESSION_TX_HISTORY);
     reset_queue(session.queue);
     // First read by the hook one block from now.
     session.datarate10 = at_least_minimum(rate_tenths(rate));

@@ -10,6 +10,10 @@
 // every block hook.  Its zero state is that of a freshly loaded driver.
 extern session_state session;
 
+// The samples of history in front of a receive and a transmit session's
+// blocks: their regions' prefixes.
+enum { SESSION_RX_HISTORY = 80, SESSION_TX_HISTORY = 20 };
+
 uint16_t initsbforrx(uint16_t rate);
 uint16_t initsbfortx(uint16_t rate);
 void setrxmode(void);

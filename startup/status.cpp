@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "sb/setup.h"
 #include "startup/cardcheck.h"
+#include "startup/vdscheck.h"
 
 // The probe always asks for 8-bit channel 1; every session start sets the
 // configured channel up again.
@@ -106,6 +107,8 @@ int16_t printsbstatus(void)
         return 0;
     }
     if (!check_card_settings(SBIRQNumber, SBDMA, SBHighDMA))
+        return 0;
+    if (!check_dma_memory(SBDMA))
         return 0;
     if (!card.can_receive)
         pc_printf("This Sound Blaster cannot receive: receiving needs DSP "

@@ -11,6 +11,7 @@ set(DOS_PLATFORM
   platform/dos/start.cpp platform/dos/environ.cpp platform/dos/exit.cpp
   platform/dos/console.cpp platform/dos/dosint.cpp platform/dos/farmem.cpp
   platform/dos/ports.cpp platform/dos/fpu.cpp platform/dos/memfuncs.cpp
+  platform/dos/vds.cpp
   platform/runtime/format.cpp platform/runtime/string.cpp
   platform/runtime/strtol.cpp)
 # The driver's own code as CMake globbed it for the Linux build.
@@ -92,7 +93,7 @@ add_executable(kavix_tones tests/dos/tones.cpp)
 # cores.
 set(DOS_SCENARIOS messages nocard vectors foreign cycles calib registers keep
     rx_am rx_fm rx_fm2 rx_rates rx_8bit tx_fm16 tx_fm8 tx_am16 sbpro sb2 sb1
-    wrongcard takenover)
+    wrongcard takenover loadhigh)
 foreach(s ${DOS_SCENARIOS})
   add_test(NAME dosbox_${s}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/dos/scenario ${s} ${CMAKE_BINARY_DIR})

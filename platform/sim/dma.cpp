@@ -39,9 +39,22 @@ std::string name(int c)
     return text;
 }
 
+uint32_t physical(int c);
+
+// An unmask is where a memory manager's port trap looks at the region.
 void set_mask(int c, bool on)
 {
+    bool starts = ch[c].masked && !on;
     ch[c].masked = on;
+    if (starts) {
+        Channel &h = ch[c];
+        uint16_t addr = h.addr;
+        h.addr = h.base_addr;
+        uint32_t width = c < 4 ? 1 : 2;
+        v86_channel_started(c, physical(c),
+                            ((uint32_t)h.base_count + 1) * width);
+        h.addr = addr;
+    }
 }
 
 // An address or count register byte through the controller's flip-flop.
@@ -244,9 +257,9 @@ bool dma_transfer_byte(int c, bool card_to_memory, uint8_t *byte)
     if (!usable(c, card_to_memory))
         return false;
     if (card_to_memory)
-        write_byte(physical(c), *byte);
+        bus_write(c, physical(c), *byte);
     else
-        *byte = read_byte(physical(c));
+        *byte = bus_read(c, physical(c));
     advance(c);
     return true;
 }
@@ -262,10 +275,10 @@ bool dma_transfer_word(int c, bool card_to_memory, uint16_t *word)
         return false;
     uint32_t p = physical(c);
     if (card_to_memory) {
-        write_byte(p, (uint8_t)*word);
-        write_byte(p + 1, (uint8_t)(*word >> 8));
+        bus_write(c, p, (uint8_t)*word);
+        bus_write(c, p + 1, (uint8_t)(*word >> 8));
     } else {
-        *word = (uint16_t)(read_byte(p) | read_byte(p + 1) << 8);
+        *word = (uint16_t)(bus_read(c, p) | bus_read(c, p + 1) << 8);
     }
     advance(c);
     return true;

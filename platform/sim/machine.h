@@ -96,6 +96,16 @@ bool dma_write(uint16_t port, uint8_t value);
 bool dma_transfer_byte(int channel, bool card_to_memory, uint8_t *byte);
 bool dma_transfer_word(int channel, bool card_to_memory, uint16_t *word);
 
+// --- the V86 memory manager (v86.cpp) -----------------------------------
+
+void reset_v86();
+// A channel unmasked with its region (physical as programmed, bytes): the
+// manager's port trap decides what the channel's addresses become.
+void v86_channel_started(int channel, uint32_t first, uint32_t bytes);
+// What the bus reaches for the address the controller puts out.
+uint8_t bus_read(int channel, uint32_t address);
+void bus_write(int channel, uint32_t address, uint8_t v);
+
 // --- the card (dsp.cpp) ----------------------------------------------------
 
 void reset_dsp();

@@ -79,6 +79,7 @@ void power_on(const Card &c)
     set_if_quiet(true);
     reset_pic();
     reset_dma();
+    reset_v86();
     reset_dsp();
     reset_mixer();
     reset_ports();

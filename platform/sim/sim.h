@@ -95,6 +95,46 @@ uint16_t driver_env_segment();
 // a normalised pointer (offset 0..15).  Kept across power_on.
 void place_storage(uint32_t linear);
 
+// --- a V86 memory manager (EMM386 and its like) ------------------------------
+
+// Off at power on: real mode, every address its own physical one.  On, DOS
+// runs in V86 mode; conventional memory is mapped one to one, each 4 KB page
+// of upper memory (C0000h-EFFFFh) to the physical page the map names.  The
+// manager traps the DMA controller's ports: at a channel's unmask it
+// rewrites the region's address to the physical one when the pages are
+// contiguous there and otherwise switches the channel to its bounce buffer
+// (which breaks a running auto-init ring: the card moves the bounce
+// buffer's bytes, not the driver's).  Physical memory beyond 1 MB that no
+// page is mapped from reads FFh and drops writes.
+enum : uint32_t { UMB_FIRST = 0xC0000, UMB_PAGES = 48, V86_PAGE = 0x1000 };
+
+struct memory_manager {
+    bool v86 = false;  // DOS runs in V86 mode
+    bool vds = true;   // with Virtual DMA Services (INT 4Bh, bit 5 of 47Bh)
+    // Physical address of each upper-memory page; 0 leaves it identity.
+    uint32_t umb_physical[UMB_PAGES] = {};
+};
+
+// The upper-memory pages mapped one after another from `physical` on
+// (physical 110000h: above the HMA, where a manager takes them from).
+memory_manager loaded_high_manager(uint32_t physical = 0x110000);
+void set_memory_manager(const memory_manager &m);  // power_on: none
+
+// What the manager saw of VDS and its DMA trap since power on.
+struct vds_counts {
+    int locks = 0;         // successful locks (8103h)
+    int failed_locks = 0;  // refused ones
+    int unlocks = 0;       // 8104h of a held lock
+    int locks_held = 0;    // locked and not yet unlocked
+    int bounce_uses = 0;   // the bounce buffer taken (by VDS or the trap)
+    int translated = 0;    // channel starts whose address the trap rewrote
+    int translation_off[8] = {};  // 810Bh minus 810Ch, per channel
+    uint32_t last_physical = 0;   // the address the latest lock returned
+};
+const vds_counts &vds();
+// Where a linear address is in physical memory under the manager.
+uint32_t physical_of(uint32_t linear);
+
 // Free conventional memory, in paragraphs, as MEM would count it.
 uint32_t free_paragraphs();
 // Gives another program a block of the DOS memory chain at `psp`, owned by
