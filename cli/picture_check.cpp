@@ -5,6 +5,10 @@
 //   kavix_picture bars OUT.png [--colour]
 //       eight wide grey bars, the round-trip tests' picture; with --colour
 //       the same bars tinted red and blue at the grey bars' luminance
+//   kavix_picture strip OUT.png N
+//       one line of N values: the bars' eight levels, N / 8 values each, in
+//       an order that puts each next to one far from it; for the rates
+//       whose values last longer than a block
 //   kavix_picture compare SENT.png RECEIVED.png MODE [--radius N]
 //                         [--limits MEAN LARGEST] [--mean MEAN]
 //       how far the received picture is from the one sent, in the picture
@@ -124,6 +128,21 @@ int draw_bars(const std::string &path, bool colour)
     return 0;
 }
 
+int draw_strip(const std::string &path, uint32_t n)
+{
+    cli::GreyPicture p;
+    p.width = n;
+    p.height = 1;
+    // The bars' levels, each next to one far from it.
+    static const uint8_t levels[8] = {0, 63, 9, 54, 18, 45, 27, 36};
+    for (uint32_t x = 0; x < n; x++)
+        p.values.push_back((uint8_t)((levels[x * 8 / n] * 255 + 31) / 63));
+    cli::OutputFile out(path);
+    cli::write_grey_png(out.fd(), p, path);
+    out.commit();
+    return 0;
+}
+
 int compare(const std::string &sent_path, const std::string &got_path,
             const std::string &mode, const Limits &limits)
 {
@@ -200,6 +219,8 @@ int main(int argc, char **argv)
         if (argc == 4 && strcmp(argv[1], "bars") == 0 &&
             strcmp(argv[3], "--colour") == 0)
             return draw_bars(argv[2], true);
+        if (argc == 4 && strcmp(argv[1], "strip") == 0 && atoi(argv[3]) > 0)
+            return draw_strip(argv[2], (uint32_t)atoi(argv[3]));
         if (argc >= 5 && strcmp(argv[1], "compare") == 0) {
             Limits limits;
             int k = 5;
@@ -226,6 +247,7 @@ int main(int argc, char **argv)
     }
     fprintf(stderr, "usage: kavix_picture test OUT.png\n"
                     "       kavix_picture bars OUT.png [--colour]\n"
+                    "       kavix_picture strip OUT.png N\n"
                     "       kavix_picture compare SENT.png RECEIVED.png "
                     "fm|fm2|am|picture "
                     "[--radius N] [--limits MEAN LARGEST] [--mean MEAN]\n");

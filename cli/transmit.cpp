@@ -144,8 +144,11 @@ int transmit(const TransmitOptions &o)
     }
     progress.finish();
     // The last value went into the block just refilled; it plays after the
-    // block playing now.
-    host.run(2 * BLOCK);
+    // block playing now, for its share of the value rate (16-bit FM paces
+    // at the host's rate, AM and 8-bit FM at 4800): at 2 values a second
+    // for 15 blocks.
+    const uint32_t paced = setup.sixteen && !setup.am_transmit ? rate : 4800;
+    host.run(2 * BLOCK + (CARD_RATE + paced - 1) / paced);
     keying.look(host, first_sample);
     host.go_idle();
     keying.look(host, first_sample);

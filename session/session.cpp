@@ -104,6 +104,7 @@ uint16_t initsbfortx(uint16_t rate)
     // Cleared before the transfer starts: the first block sees them at 0.
     session.txphase = 0;
     session.txphase1 = 0;
+    session.txcurrent = 0;
     prepare_outsignal8();
     bool ready = card_ready(false);
     set_blocklength(SESSION_BLOCK);

@@ -2,7 +2,9 @@
 // whose amplitude is the value, at a fixed 4800 values per second.  A block
 // is modulated only when more than 300 values wait, so that a picture line
 // is not broken by a queue that runs dry in mid-block; otherwise it is
-// silence and nothing is taken.
+// silence and nothing is taken, and a value the last block cut off is
+// dropped with the samples it was still owed: the pacing starts afresh, as
+// at a transmit start, with the next value.
 #include "signal/modulate.h"
 
 #include "signal/queue.h"
@@ -24,6 +26,7 @@ static void modam(session_state &s, void *block, Sample silence,
     }
     for (int16_t j = 0; j < TX_BLOCK; j++)
         out[j] = silence;
+    s.txphase1 = 0;
 }
 
 void modam16(session_state &s, void *block)

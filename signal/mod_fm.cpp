@@ -19,19 +19,13 @@ void prepare_outsignal8(void)
 }
 
 // Paced at the host's own data rate.  An empty queue leaves the block as it
-// was, so the card plays it again.
+// was, so the card plays it again; a value still owed samples goes on in
+// the next block filled.
 void modfm16(session_state &s, void *block)
 {
     if (queue_empty(s.queue))
         return;
     txfill_fm16(s, (int16_t *)block, s.datarate10);
-    // Below about 29 values a second a value outlasts the block and its
-    // unplayed rest grows every block, past 32 bits within minutes.  A value
-    // owed a whole block or more fills the next block whatever it is owed,
-    // so the debt is kept at one block: the output is the same.
-    int32_t block_debt = (int32_t)TX_BLOCK * s.datarate10;
-    if (s.txphase1 > block_debt)
-        s.txphase1 = block_debt;
 }
 
 // Paced at a fixed 4800 values per second; never waits: an empty queue

@@ -32,8 +32,14 @@ struct session_state {
     int32_t locpending;
 
     // Transmission.
-    int32_t txphase;   // carrier phase, 1/10000 degree
-    int32_t txphase1;  // transmit pacing accumulator
+    int32_t txphase;  // carrier phase, 1/10000 degree
+    // Transmit pacing accumulator.  More than the pace left in it at a
+    // block's end means the value then in progress is still owed samples,
+    // which the next block filled plays first.
+    int32_t txphase1;
+    // That value: its FM phase step, split as the carrier takes it, or its
+    // AM factor; meaningless while nothing is owed.
+    int32_t txcurrent;
 
     value_queue queue;
 };

@@ -67,11 +67,15 @@ static HOT_INLINE int16_t next_carrier_entry(Carrier &c, CarrierStep s)
 
 // The transmit pacing: each value adds realsamplerate to txphase1, each
 // sample takes `pace` from it while more than `pace` is left, and a value
-// lasts until then or until the block is full.  A value normally lasts
-// `whole` or `whole + 1` samples (the shared quick step); what does not fit
-// that (the first value of a session, a value cut off by the block's end, a
-// rate that takes more than the rest of the block) goes the long way, by one
-// division.  The accumulator is kept local for the block.
+// lasts until then.  A value normally lasts `whole` or `whole + 1` samples
+// (the shared quick step); what does not fit that (the first value of a
+// session, a rate that takes more than the rest of the block) goes the long
+// way, by one division.  A value the block's end cuts off is still owed
+// what txphase1 holds above `pace`: it is kept (txcurrent) and plays those
+// samples first in the next block filled, so that every value lasts its
+// share across the blocks; what is owed is never more than one value's
+// share, so the accumulator stays within realsamplerate + pace.  The
+// accumulator is kept local for the block.
 struct tx_pacing {
     session_state &s;
     pacing_step step;
@@ -87,8 +91,34 @@ struct tx_pacing {
             step.part = realsamplerate % pace;
         }
     }
-    void finish() { s.txphase1 = acc; }
+    // `current` is the last value's step or factor.
+    void finish(int32_t current)
+    {
+        s.txphase1 = acc;
+        s.txcurrent = current;
+    }
 };
+
+// The n samples of a value, at most `left`, taken from the accumulator
+// (without a positive pace: all `left`).
+static HOT_INLINE int16_t take_samples(tx_pacing &t, int32_t p, int16_t left)
+{
+    const int32_t pace = t.step.data;
+    int32_t n = pace > 0 ? (p - 1) / pace : left;
+    if (n > left)
+        n = left;
+    t.acc = p - n * pace;
+    return (int16_t)n;
+}
+
+// How many of the block's samples the value cut off at the last filled
+// block's end still lasts: none when there is none.
+static HOT_INLINE int16_t samples_owed(tx_pacing &t)
+{
+    if (t.acc <= t.step.data)
+        return 0;
+    return take_samples(t, t.acc, TX_BLOCK);
+}
 
 // How many of the `left` samples still free in the block the value just
 // taken lasts.
@@ -102,15 +132,11 @@ static HOT_INLINE int16_t samples_for_value(tx_pacing &t, int16_t left)
         return (int16_t)n;
     }
     p += realsamplerate;
-    int32_t n = 0;
-    if (p > pace) {
-        n = pace > 0 ? (p - 1) / pace : left;
-        if (n > left)
-            n = left;
-        p -= n * pace;
+    if (p <= pace) {
+        t.acc = p;
+        return 0;
     }
-    t.acc = p;
-    return (int16_t)n;
+    return take_samples(t, p, left);
 }
 
 static HOT_INLINE uint32_t am_factor(uint8_t v)
@@ -128,18 +154,22 @@ static void fill_am(session_state &s, Sample *out, Sample silence)
     Carrier c = load_carrier(s);
     CarrierStep step = carrier_step(AddPhase);
     Sample *end = out + TX_BLOCK;
-    while (out < end) {
-        uint32_t f = am_factor(q.take());
-        Sample *stop = out + samples_for_value(pacing, (int16_t)(end - out));
+    uint32_t f = (uint32_t)s.txcurrent;
+    Sample *stop = out + samples_owed(pacing);
+    for (;;) {
         while (out != stop) {
             int16_t w = outsignal[next_carrier_entry(c, step)];
             uint32_t x = (uint32_t)(int32_t)w * f + (w < 0 ? round_up : 0u);
             // Values above 76 overflow the 16-bit sample and wrap.
             *out++ = (Sample)(silence + (Sample)(x >> Shift));
         }
+        if (out == end)
+            break;
+        f = am_factor(q.take());
+        stop = out + samples_for_value(pacing, (int16_t)(end - out));
     }
     q.publish();
-    pacing.finish();
+    pacing.finish((int32_t)f);
     store_carrier(s, c);
 }
 
@@ -169,14 +199,18 @@ static void fill_fm(session_state &s, Sample *out, int32_t pace,
     tx_pacing pacing(s, pace);
     Carrier c = load_carrier(s);
     Sample *end = out + TX_BLOCK;
-    while (out < end) {
-        CarrierStep step = fm_step(q.take());
-        Sample *stop = out + samples_for_value(pacing, (int16_t)(end - out));
+    CarrierStep step = s.txcurrent;
+    Sample *stop = out + samples_owed(pacing);
+    for (;;) {
         while (out != stop)
             *out++ = sample(next_carrier_entry(c, step));
+        if (out == end)
+            break;
+        step = fm_step(q.take());
+        stop = out + samples_for_value(pacing, (int16_t)(end - out));
     }
     q.publish();
-    pacing.finish();
+    pacing.finish(step);
     store_carrier(s, c);
 }
 

@@ -91,6 +91,28 @@ for card in 8 16; do
   fi
 done
 
+# The slow rates of 16-bit FM, where a value lasts up to 15 blocks: 40
+# values (kavix_picture strip, the bars' levels five values each, each next
+# to one far from it) sent behind the marker come back, all 40, within the
+# quadrature reading's limits on the flat parts (one alike on each side)
+# and with a mean over all of them that a value cut short or run on at a
+# block's end would raise: measured mean 4.2-4.4 at 2, 10 and 30 values a
+# second, 5.5 at 100 (the reading's window reaches across the levels'
+# edges there); 7.7 to 10.6 at 30 and 100 when each block's last value was
+# cut short, and no marker found at all below 29.
+"$picture" strip strip.png 40
+for rate in 2 10 30 100; do
+  what="strip of 40 values, FM 16-bit card at $rate a second"
+  if "$kavix" transmit strip.png --marker -b 16 -r "$rate" -q -o strip.wav > tx.txt &&
+     "$kavix" receive strip.wav --marker -b 16 -r "$rate" --line 40 --lines 1 --png strip-got.png > rx.txt &&
+     grep -q '^received 40 values' rx.txt &&
+     "$picture" compare strip.png strip-got.png fm --radius 1 --limits 5.0 7.5 --mean 6.5 > cmp.txt; then
+    ok "$what: $(cat cmp.txt)"
+  else
+    bad "$what: $(cat tx.txt rx.txt cmp.txt 2>/dev/null | tr '\n' ' ')"
+  fi
+done
+
 # Where the picture starts: the test picture (kavix_picture test, with
 # chequerboard and stripes) sent at 1200 values a second and read by the
 # zero-crossing demodulator.  Its mean error over the whole picture was

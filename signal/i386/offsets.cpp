@@ -140,6 +140,7 @@ void emit_offsets(void)
     FIELD(S, session_state, locfraction);
     FIELD(S, session_state, txphase);
     FIELD(S, session_state, txphase1);
+    FIELD(S, session_state, txcurrent);
     EMIT(S_queue, offsetof(session_state, queue), 0);
     ARRAY_FIELD(Q, value_queue, aqueue);
     FIELD(Q, value_queue, head);

@@ -133,11 +133,13 @@
     addl %eax, %esi
 .endm
 
-// Each fill's value loop starts here: a value that lasts no sample is taken
-// and dropped, the others are taken into EAX with their sample count in ECX;
-// a full block goes to tx_finish.
+// Each fill's value loop starts here: first the samples still owed to the
+// value the last filled block's end cut off (ECX, ESI from tx_setup), then a
+// value that lasts no sample is taken and dropped, the others are taken into
+// EAX with their sample count in ECX; a full block goes to tx_finish.
 .macro next_value name
-    jmp \name\()_value
+    jcxz \name\()_value              // nothing owed: the next value
+    jmp \name\()_sample
 \name\()_skip:
     call tx_drop
 \name\()_value:
@@ -148,9 +150,6 @@
     .globl txfill_am16
 txfill_am16:
     prologue 1, $K_FIXED_PACE
-    movl AddPhase_L, %eax
-    call split_step
-    movl %eax, STEP(%esp)
     next_value am16
     am_factor
 am16_sample:
@@ -168,9 +167,6 @@ am16_sample:
     .globl txfill_am8
 txfill_am8:
     prologue 0, $K_FIXED_PACE
-    movl AddPhase_L, %eax
-    call split_step
-    movl %eax, STEP(%esp)
     next_value am8
     am_factor
 am8_sample:
@@ -258,17 +254,42 @@ tx_setup:
     subl %eax, %edx
     movl %edx, FAST_END + SUB(%esp)
 1:
-    // The carrier phase, split.
+    // AM's carrier step and the carrier phase, split.
+    movl AddPhase_L, %eax
+    call split_step
+    movl %eax, STEP + SUB(%esp)
     movl ARG_STATE + SUB(%esp), %ebp
     movl S_txphase_L(%ebp), %eax
-    cltd
-    movl $K_PHASE_PER_ENTRY, %ecx
-    idivl %ecx
-    shll $16, %eax
-    addw %dx, %ax
+    call split_step
     movl %eax, %ebx
+    // The value the last filled block's end cut off, if it is still owed
+    // samples (more than the pace left in the accumulator): its step or
+    // factor into ESI, those samples, at most the block, into ECX; else ECX
+    // 0.
+    movl S_txcurrent_L(%ebp), %esi
     movl S_txphase1_L(%ebp), %ebp
-    retw
+    xorl %ecx, %ecx
+    cmpl PACE + SUB(%esp), %ebp
+    jle 2f
+    movw $K_TX_BLOCK, %cx
+    // on into tx_count
+
+// The samples the accumulator in EBP holds, at most ECX, into ECX, taken
+// from it.
+tx_count:
+    cmpl $0, PACE + SUB(%esp)
+    jle 7f                          // no positive pace: the rest of the block
+    leal -1(%ebp), %eax
+    cltd
+    idivl PACE + SUB(%esp)
+    cmpl %ecx, %eax
+    jg 7f
+    movl %eax, %ecx
+7:  movl %ecx, %eax
+    imull PACE + SUB(%esp), %eax
+    subl %eax, %ebp
+    clc
+2:  retw
 
 // The step as the pacing defines it, with one division, cut off at the
 // block's end: samples into ECX, the accumulator in EBP moved on; carry set
@@ -283,21 +304,8 @@ tx_slow:
     movl %eax, %ecx                 // samples left in the block
     addl realsamplerate_L, %ebp
     cmpl PACE + SUB(%esp), %ebp
-    jg 6f
+    jg tx_count
     xorl %ecx, %ecx                 // not yet due: no sample
-    clc
-    retw
-6:  cmpl $0, PACE + SUB(%esp)
-    jle 7f                          // no positive pace: the rest of the block
-    leal -1(%ebp), %eax
-    cltd
-    idivl PACE + SUB(%esp)
-    cmpl %ecx, %eax
-    jg 7f
-    movl %eax, %ecx
-7:  movl %ecx, %eax
-    imull PACE + SUB(%esp), %eax
-    subl %eax, %ebp
     clc
     retw
 9:  stc
@@ -308,14 +316,16 @@ tx_drop:
     take SUB
     retw
 
-// Publishes the queue's tail, the pacing and the phase, and returns from the
-// fill function.
+// Publishes the queue's tail, the pacing, the value in progress (ESI, owed
+// samples while the accumulator holds more than the pace) and the phase,
+// and returns from the fill function.
 tx_finish:
     movl ARG_STATE(%esp), %ecx
     movl QTAIL(%esp), %eax
     subl QRING(%esp), %eax
     movw %ax, S_queue + Q_tail_W(%ecx)
     movl %ebp, S_txphase1_L(%ecx)
+    movl %esi, S_txcurrent_L(%ecx)
     movl %ebx, %eax
     shrl $16, %eax
     imull $K_PHASE_PER_ENTRY, %eax, %eax

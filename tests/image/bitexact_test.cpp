@@ -180,7 +180,16 @@ const Signal SIGNALS[] = {
 
 // Values per second; above 5000 the driver falls back to a rate of its own.
 const uint16_t RX_RATES[] = {20, 1200, 4000, 4800, 6000};
-const uint16_t TX_RATES[] = {20, 1200, 4000, 4800};
+const std::vector<uint16_t> TX_RATES = {20, 1200, 4000, 4800};
+// 16-bit FM, paced at the host's rate: also rates whose values outlast a
+// block (up to 14 blocks at 2 values per second) or end anywhere in one.
+const std::vector<uint16_t> FM16_TX_RATES = {2,   10,   20,   30,
+                                             100, 1200, 4000, 4800};
+// Blocks with the queue kept full: at 2 values per second, two values' end.
+int tx_blocks(uint16_t rate)
+{
+    return rate < 10 ? 32 : 6;
+}
 // At 20 values per second a block yields less than one value.
 int rx_blocks(uint16_t rate)
 {
@@ -304,11 +313,12 @@ protected:
         EXPECT_TRUE(sim::hardware_complaints().empty());
     }
 
-    // Every rate: six blocks with the queue kept full of one value sequence,
-    // then two in which it runs dry.  Every block played compared.
-    void transmit()
+    // Every rate: six blocks (tx_blocks) with the queue kept full of one
+    // value sequence, then two in which it runs dry.  Every block played
+    // compared.
+    void transmit(const std::vector<uint16_t> &rates = TX_RATES)
     {
-        for (uint16_t rate : TX_RATES) {
+        for (uint16_t rate : rates) {
             SCOPED_TRACE(std::to_string(rate) + " values/s");
             size_t a0 = dos_->played().size(),
                    b0 = linux_.played(setup_.wide).size();
@@ -324,8 +334,9 @@ protected:
                     return (uint8_t)(*x >> 16);
                 };
             };
-            for (int k = 0; k < 8; k++) {
-                if (k < 6) {
+            const int full = tx_blocks(rate);
+            for (int k = 0; k < full + 2; k++) {
+                if (k < full) {
                     dos_->fill(values(&xa));
                     linux_.fill(values(&xb));
                 }
@@ -340,7 +351,7 @@ protected:
                                    dos_->played().end());
             std::vector<int16_t> all = linux_.played(setup_.wide);
             std::vector<int16_t> b(all.begin() + b0, all.end());
-            ASSERT_EQ(a.size(), 8u * BLOCK);
+            ASSERT_EQ(a.size(), (size_t)(full + 2) * BLOCK);
             ASSERT_EQ(b.size(), a.size());
             long d = first_difference(a, b);
             EXPECT_EQ(d, -1)
@@ -416,7 +427,7 @@ TEST_F(BitExact, ReceiveOldCard)
 TEST_F(BitExact, TransmitFm16)
 {
     install(WIDE);
-    transmit();
+    transmit(FM16_TX_RATES);
 }
 TEST_F(BitExact, TransmitAm16)
 {

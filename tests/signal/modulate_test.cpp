@@ -33,31 +33,134 @@ static std::vector<double> as_double(const std::vector<int16_t> &s)
     return std::vector<double>(s.begin(), s.end());
 }
 
-TEST_F(Modulation, AmValuesLastNineSamplesAndTheOwedRestCarries)
+// What a transmission plays, from a start of the pacing on, whatever the
+// blocks: value k lasts up to sample ((k + 1) realsamplerate - 1) / pace
+// (its share of realsamplerate / pace samples, one more where the carried
+// fraction says so), each sample on the carrier moved on by the value's
+// phase step.  `sample` forms a sample from the value and the carrier's
+// table entry.
+template <typename Sample, typename StepOf, typename SampleOf>
+static std::vector<Sample> paced(const std::vector<uint8_t> &values,
+                                 size_t samples, int32_t pace, StepOf step_of,
+                                 SampleOf sample, int64_t phase = 0)
 {
-    // 16-bit card, default calibration: 432104 / 48000 is 9 samples a value
-    // with 104 left over each time.
+    std::vector<Sample> out;
+    size_t k = 0;
+    while (out.size() < samples) {
+        int64_t end = ((int64_t)(k + 1) * realsamplerate - 1) / pace;
+        while ((int64_t)out.size() < end && out.size() < samples) {
+            phase =
+                ((phase - step_of(values[k])) % 3600000 + 3600000) % 3600000;
+            out.push_back(sample(values[k], outsignal[phase / 10000]));
+        }
+        k++;
+    }
+    return out;
+}
+
+static int32_t fm_tone_step(uint8_t v)
+{
+    return ((46800 * v + 5400000) / samplerate) * 1000;
+}
+
+// Every value lasts its share across every block boundary, at every rate:
+// the value in progress when a block ends goes on in the next block for the
+// samples it is still owed.  Tones (or amplitudes) change with every value,
+// so a value cut short or lengthened shows in the samples.
+TEST_F(Modulation, EveryValueLastsItsShareAcrossTheBlocks)
+{
+    struct Case {
+        const char *name;
+        hookptr hook;
+        bool sixteen, fm;
+        int32_t rate10;
+    } cases[] = {
+        {"modfm16", modfm16, true, true, 20},
+        {"modfm16", modfm16, true, true, 100},
+        {"modfm16", modfm16, true, true, 300},
+        {"modfm16", modfm16, true, true, 1000},
+        {"modfm16", modfm16, true, true, 12000},
+        {"modfm16", modfm16, true, true, 48000},
+        {"modfm8", modfm8, false, true, 48000},
+        {"modam16", modam16, true, false, 48000},
+        {"modam8", modam8, false, false, 48000},
+    };
+    for (const Case &c : cases) {
+        calibrated(c.sixteen ? 1 : 0, 0);
+        session.datarate10 = c.rate10;
+        // Enough blocks for three values at the slowest rate.
+        const int blocks = 45;
+        std::vector<uint8_t> values;
+        for (int k = 0; values.size() < (size_t)blocks * 1500; k++)
+            values.push_back((uint8_t)(c.fm ? k * 23 % 64 : 10 + k % 5 * 10));
+        size_t queued = 0;
+        auto refill = [&] {
+            while (queue_items(session.queue) < 599)
+                enqueueb(session.queue, values[queued++]);
+        };
+        size_t n = (size_t)blocks * 1500;
+        std::string what = std::string(c.name) + " at " +
+                           std::to_string(c.rate10 / 10) + " values/s";
+        if (c.sixteen) {
+            std::vector<int16_t> got = sig::transmit16(c.hook, blocks, refill);
+            std::vector<int16_t> want =
+                c.fm ? paced<int16_t>(
+                           values, n, c.rate10, fm_tone_step,
+                           [](uint8_t, int16_t w) { return (int16_t)(w * 10); })
+                     : paced<int16_t>(
+                           values, n, 48000, [](uint8_t) { return AddPhase; },
+                           [](uint8_t v, int16_t w) {
+                               return (int16_t)(v * w / 7);
+                           });
+            for (size_t j = 0; j < n; j++)
+                ASSERT_EQ(got[j], want[j])
+                    << what << ", block " << j / 1500 << " sample " << j % 1500;
+        } else {
+            std::vector<uint8_t> got = sig::transmit8(c.hook, blocks, refill);
+            std::vector<uint8_t> want =
+                c.fm ? paced<uint8_t>(values, n, 48000, fm_tone_step,
+                                      [](uint8_t, int16_t w) {
+                                          return (uint8_t)(w / 25 + 128);
+                                      })
+                     : paced<uint8_t>(
+                           values, n, 48000, [](uint8_t) { return AddPhase; },
+                           [](uint8_t v, int16_t w) {
+                               return (uint8_t)(v * w / 1792 + 128);
+                           });
+            for (size_t j = 0; j < n; j++)
+                ASSERT_EQ(got[j], want[j])
+                    << what << ", block " << j / 1500 << " sample " << j % 1500;
+        }
+    }
+}
+
+// After AM's silent block (300 values or fewer queued) the value the block
+// before cut off is dropped: the next block starts afresh with the next
+// value, paced as at a transmit start, on the carrier where it was.
+TEST_F(Modulation, AmStartsAfreshAfterItsSilentBlock)
+{
     std::vector<uint8_t> values;
     for (int k = 0; k < 599; k++)
-        values.push_back((uint8_t)(10 + (k % 5) * 10));
+        values.push_back((uint8_t)(10 + k % 5 * 10));
     sig::enqueue_all(values);
-    card.ch16.curblock = 0;
-    modam16(session, sig::block16(card.ch16.curblock));
-    const int16_t *x = sig::block16(0);
-    for (int j = 0; j < 1500; j++)
-        ASSERT_EQ(x[j], (int16_t)(values[j / 9] * carrier(200000, j) / 7)) << j;
-    EXPECT_EQ(queue_items(session.queue), 599 - 167);
-    EXPECT_EQ(session.txphase1, 167 * 432104 - 1500 * 48000);
-
-    // The 167th value was owed samples: the next block starts with a new
-    // value that lasts its own share plus those (12 samples).
+    modam16(session, sig::block16(0));
+    ASSERT_GT(session.txphase1, 48000) << "the 167th value is owed samples";
+    int32_t phase = session.txphase;
+    reset_queue(session.queue);
+    queue_values(300, 40);
     card.ch16.curblock = 1;
-    modam16(session, sig::block16(card.ch16.curblock));
-    const int16_t *y = sig::block16(1);
-    for (int j = 0; j < 12; j++)
-        ASSERT_EQ(y[j], (int16_t)(values[167] * carrier(200000, 1500 + j) / 7))
-            << j;
-    EXPECT_EQ(y[12], (int16_t)(values[168] * carrier(200000, 1512) / 7));
+    modam16(session, sig::block16(1));
+    EXPECT_EQ(session.txphase, phase);
+    std::vector<uint8_t> next(values.begin() + 200, values.end());
+    reset_queue(session.queue);
+    sig::enqueue_all(next);
+    card.ch16.curblock = 0;
+    modam16(session, sig::block16(0));
+    std::vector<int16_t> want = paced<int16_t>(
+        next, 1500, 48000, [](uint8_t) { return AddPhase; },
+        [](uint8_t v, int16_t w) { return (int16_t)(v * w / 7); }, phase);
+    EXPECT_EQ(std::vector<int16_t>(sig::block16(0), sig::block16(0) + 1500),
+              want);
 }
 
 TEST_F(Modulation, AmWaitsForMoreThan300Values)
@@ -280,24 +383,4 @@ TEST_F(Modulation, Fm16IsPacedAtTheHostRate)
     queue_values(599, 10);
     modfm8(session, sig::block8(card.ch8.curblock));
     EXPECT_EQ(599 - queue_items(session.queue), 1500 * 48000 / 433882 + 1);
-}
-
-// Below about 29 values a second a value lasts longer than a block, so each
-// block takes one new value and the unplayed rest of the old one stays owed,
-// growing by a block's worth less than a value every block.  At 2 values a
-// second that passes 32 bits after about three minutes; the tone and the one
-// value per block must go on regardless.
-TEST_F(Modulation, Fm16AtTheSlowestRateGoesOnTakingOneValueABlock)
-{
-    session.datarate10 = 20;
-    for (int k = 0; k < 6000; k++) {
-        queue_values(599 - queue_items(session.queue), 0);
-        card.ch16.curblock = (int16_t)(k & 1);
-        modfm16(session, sig::block16(card.ch16.curblock));
-        ASSERT_EQ(queue_items(session.queue), 598) << "block " << k;
-        const int16_t *x = sig::block16(k & 1);
-        for (int j = 0; j < 1500; j += 149)
-            ASSERT_EQ(x[j], carrier(125000, k * 1500 + j) * 10)
-                << "block " << k << " sample " << j;
-    }
 }

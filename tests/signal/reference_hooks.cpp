@@ -29,6 +29,7 @@ int32_t locfraction = 0;
 int32_t locpending = 0;
 int32_t txphase = 0;
 int32_t txphase1 = 0;
+uint8_t txvalue = 0;
 // The block the hook running now was handed.
 static const uint8_t *rxblock8 = 0;
 static const int16_t *rxblock16 = 0;
@@ -346,47 +347,61 @@ int16_t next_carrier_sample(int32_t step)
     return outsignal[txphase / PHASE_PER_ENTRY];
 }
 
-enum { AM_PACE = 48000, AM_MIN_QUEUED = 300 };
-
-void modam16(session_state &, void *block)
+// The transmit pacing: a value adds realsamplerate to txphase1 and lasts
+// while each sample can take `pace` and leave more than `pace`; a value the
+// block's end cuts off goes on in the next block filled.  `sample` forms a
+// sample of value v on the carrier.
+template <typename Sample, typename SampleOf>
+static void transmit_block(Sample *out, int32_t pace, SampleOf sample)
 {
-    int16_t *out = (int16_t *)block;
     int16_t j = 0;
-    if (queue_items(session.queue) <= AM_MIN_QUEUED) {
-        for (j = 0; j < TX_BLOCK; j++)
-            out[j] = 0;
-        return;
-    }
     while (j < TX_BLOCK) {
-        int32_t v = dequeueb(session.queue);
-        txphase1 += realsamplerate;
-        while (txphase1 > AM_PACE && j < TX_BLOCK) {
-            txphase1 -= AM_PACE;
-            int32_t s = next_carrier_sample(AddPhase);
-            // Values above 76 overflow the sample and wrap.
-            out[j++] = (int16_t)((v * s) / 7);
+        if (txphase1 > pace) {
+            txphase1 -= pace;
+            out[j++] = sample(txvalue);
+        } else {
+            txvalue = dequeueb(session.queue);
+            txphase1 += realsamplerate;
         }
     }
 }
 
+enum { AM_PACE = 48000, AM_MIN_QUEUED = 300 };
+
+// Values above 76 overflow the 16-bit sample and wrap.
+static int16_t am16(int32_t v)
+{
+    return (int16_t)((v * next_carrier_sample(AddPhase)) / 7);
+}
+
+static uint8_t am8(int32_t v)
+{
+    return (uint8_t)((v * next_carrier_sample(AddPhase)) / 1792 + 128);
+}
+
+// Silence, and a value the last block cut off dropped with the samples it
+// was still owed: the pacing starts afresh.
+template <typename Sample> static void am_silence(Sample *out, Sample silence)
+{
+    for (int16_t j = 0; j < TX_BLOCK; j++)
+        out[j] = silence;
+    txphase1 = 0;
+}
+
+void modam16(session_state &, void *block)
+{
+    if (queue_items(session.queue) <= AM_MIN_QUEUED)
+        am_silence((int16_t *)block, (int16_t)0);
+    else
+        transmit_block((int16_t *)block, AM_PACE, am16);
+}
+
 void modam8(session_state &, void *block)
 {
-    uint8_t *out = (uint8_t *)block;
-    int16_t j = 0;
-    if (queue_items(session.queue) <= AM_MIN_QUEUED) {
-        for (j = 0; j < TX_BLOCK; j++)
-            out[j] = 128;
-        return;
-    }
-    while (j < TX_BLOCK) {
-        int32_t v = dequeueb(session.queue);
-        txphase1 += realsamplerate;
-        while (txphase1 > AM_PACE && j < TX_BLOCK) {
-            txphase1 -= AM_PACE;
-            int32_t s = next_carrier_sample(AddPhase);
-            out[j++] = (uint8_t)((v * s) / 1792 + 128);
-        }
-    }
+    if (queue_items(session.queue) <= AM_MIN_QUEUED)
+        am_silence((uint8_t *)block, (uint8_t)128);
+    else
+        transmit_block((uint8_t *)block, AM_PACE, am8);
 }
 
 // The phase step per sample of the tone for value v, a multiple of 1000.
@@ -404,24 +419,9 @@ void modfm16(session_state &, void *block)
 {
     if (queue_empty(session.queue))
         return;
-    int16_t *out = (int16_t *)block;
-    int16_t j = 0;
-    while (j < TX_BLOCK) {
-        int32_t v = dequeueb(session.queue);
-        txphase1 += realsamplerate;
-        int32_t step = fm_step(v);
-        while (txphase1 > session.datarate10 && j < TX_BLOCK) {
-            txphase1 -= session.datarate10;
-            out[j++] = (int16_t)(next_carrier_sample(step) * 10);
-        }
-    }
-    // Below about 29 values a second a value outlasts the block and its
-    // unplayed rest grows every block, past 32 bits within minutes.  A value
-    // owed a whole block or more fills the next block whatever it is owed,
-    // so the debt is kept at one block: the output is the same.
-    int32_t block_debt = (int32_t)TX_BLOCK * session.datarate10;
-    if (txphase1 > block_debt)
-        txphase1 = block_debt;
+    transmit_block((int16_t *)block, session.datarate10, [](int32_t v) {
+        return (int16_t)(next_carrier_sample(fm_step(v)) * 10);
+    });
 }
 
 // Paced at a fixed 4800 values per second; never waits: an empty queue
@@ -429,17 +429,9 @@ void modfm16(session_state &, void *block)
 void modfm8(session_state &, void *block)
 {
     enum { FM8_PACE = 48000 };
-    uint8_t *out = (uint8_t *)block;
-    int16_t j = 0;
-    while (j < TX_BLOCK) {
-        int32_t v = dequeueb(session.queue);
-        txphase1 += realsamplerate;
-        int32_t step = fm_step(v);
-        while (txphase1 > FM8_PACE && j < TX_BLOCK) {
-            txphase1 -= FM8_PACE;
-            out[j++] = (uint8_t)(next_carrier_sample(step) / 25 + 128);
-        }
-    }
+    transmit_block((uint8_t *)block, FM8_PACE, [](int32_t v) {
+        return (uint8_t)(next_carrier_sample(fm_step(v)) / 25 + 128);
+    });
 }
 
 }  // namespace ref

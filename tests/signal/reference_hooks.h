@@ -15,6 +15,7 @@ extern int32_t locfraction;
 extern int32_t locpending;
 extern int32_t txphase;
 extern int32_t txphase1;
+extern uint8_t txvalue;  // the value in progress
 extern int16_t ich[QFM_ENTRIES], qch[QFM_ENTRIES];
 extern int16_t ichdt[QFM_ENTRIES], qchdt[QFM_ENTRIES];
 extern int16_t ampl[QFM_ENTRIES], freq[QFM_ENTRIES];
