@@ -25,7 +25,8 @@ const char RECEIVE_HELP[] =
 const char TRANSMIT_HELP[] =
     "Hands the values of a PNG picture (as grey levels, row by row) or of a "
     "raw file (one byte a value) to KAVIX through PUT_PIXEL and writes what "
-    "the simulated card plays, mono at 43200 Hz.";
+    "the simulated card plays, mono at 43200 Hz (or resampled with "
+    "--out-rate).";
 
 const char CORRECTION_HELP[] =
     "the driver's -c correction of the card's rate, tenths of Hz (default: "
@@ -186,6 +187,11 @@ int main(int argc, char **argv)
     transmit->add_flag("--force", tx.force,
                        "send raw values that look like a JPEG, GIF, BMP, "
                        "WAV, FLAC or OGG file");
+    transmit
+        ->add_option("--out-rate", tx.out_rate,
+                     "resample the card's 43200 Hz output to this rate, for "
+                     "programs that want 44100 or 48000 Hz")
+        ->check(CLI::IsMember({44100, 48000}));
     transmit->add_flag("-q,--quiet", tx.quiet, "no summary, no warnings");
 
     // CLI11 would call an unknown verb a missing one.

@@ -59,6 +59,7 @@ struct TransmitOptions {
     bool scale_given = false;
     bool no_scale = false;
     bool force = false;  // send raw values that look like another format
+    int out_rate = 0;    // the card's output resampled to this (0: as played)
     bool quiet = false;  // no summary, no warnings
 };
 

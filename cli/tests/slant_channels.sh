@@ -1,6 +1,7 @@
 #!/bin/sh
 # Where rows start and what is heard: a fractional --line, --skip, the
-# marker's position and strength, one channel of a stereo file.
+# marker's position and strength, one channel of a stereo file, and the
+# card's output resampled for other programs (--out-rate).
 # Usage: slant_channels.sh KAVIX KAVIX_PICTURE WORK_DIR
 set -eu
 kavix=$1
@@ -118,4 +119,31 @@ else
   bad "a channel the file lacks (exit $rc): $(cat out.txt)"
 fi
 
+# --- transmit --out-rate: the bars behind the marker at 44100 or 48000 Hz,
+# read back with the command transmit names, within the round trip's
+# limits for the demodulator.
+while read -r rate mode card mean largest raw; do
+  [ -n "$rate" ] || continue
+  what="--out-rate $rate, $mode, $card-bit card${raw:+, raw samples}"
+  out=out.wav
+  rm -f cmp.txt
+  [ -z "$raw" ] || out=out.s16
+  # shellcheck disable=SC2086
+  if "$kavix" transmit bars.png --marker -m "$mode" -b "$card" --out-rate "$rate" $raw -o $out > tx.txt 2> hint.txt &&
+     { [ -n "$raw" ] || [ "$(soxi -r out.wav)" = "$rate" ]; } &&
+     grep -q "at $rate samples per second" tx.txt &&
+     command=$(sed -n 's/^to read it back: kavix //p' hint.txt) && [ -n "$command" ] &&
+     # shellcheck disable=SC2086
+     "$kavix" $command > rx.txt &&
+     "$picture" compare bars.png out-received.png picture --radius 8 --limits "$mean" "$largest" > cmp.txt; then
+    ok "$what ($command): $(cat cmp.txt)"
+  else
+    bad "$what: $(cat tx.txt hint.txt rx.txt cmp.txt 2>/dev/null | tr '\n' ' ')"
+  fi
+done <<'TABLE'
+48000 fm 16 5.0 7.5
+44100 fm 8 1.0 2.5
+48000 am 16 0.75 1.5
+44100 fm 16 5.0 7.5 --raw-out
+TABLE
 finish
