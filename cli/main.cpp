@@ -4,6 +4,7 @@
 // card plays.
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <CLI/CLI.hpp>
@@ -16,14 +17,16 @@ namespace {
 const char VERSION[] = "kavix 1.0";
 
 const char RECEIVE_HELP[] =
-    "Plays a recording into the simulated card's input (mixed to mono and "
-    "resampled to 43200 Hz) while KAVIX receives, and writes the values that "
+    "Plays a recording into the simulated card's input (mixed to mono, or "
+    "one channel with --channel, and resampled to 43200 Hz) while KAVIX "
+    "receives, and writes the values that "
     "GET_PIXEL hands the host.";
 
 const char TRANSMIT_HELP[] =
     "Hands the values of a PNG picture (as grey levels, row by row) or of a "
     "raw file (one byte a value) to KAVIX through PUT_PIXEL and writes what "
-    "the simulated card plays, mono at 43200 Hz.";
+    "the simulated card plays, mono at 43200 Hz (or resampled with "
+    "--out-rate).";
 
 const char CORRECTION_HELP[] =
     "the driver's -c correction of the card's rate, tenths of Hz (default: "
@@ -38,6 +41,24 @@ void add_card(CLI::App *verb, int *card)
                      "8-bit transfers")
         ->check(CLI::IsMember({8, 16}))
         ->capture_default_str();
+}
+
+// --channel: 0 for the mix, else the channel's number from 1.
+int channel_number(const std::string &name)
+{
+    if (name == "mix")
+        return 0;
+    if (name == "left")
+        return 1;
+    if (name == "right")
+        return 2;
+    char *end = nullptr;
+    long n = strtol(name.c_str(), &end, 10);
+    if (name.empty() || *end || n < 1 || n > 256)
+        throw cli::usage_error("--channel: mix, left, right or a channel "
+                               "number from 1 to 256 is needed, not '" +
+                               name.substr(0, 40) + "'");
+    return (int)n;
 }
 
 }  // namespace
@@ -82,10 +103,24 @@ int main(int argc, char **argv)
     receive->add_flag("--picture", rx.picture,
                       "the PNG in picture levels: the values mapped back "
                       "through the mode's tables to 0-255");
-    receive->add_option("-l,--line", rx.line, "values per line of the picture")
-        ->check(CLI::Range(1u, (unsigned)cli::LONGEST_LINE));
+    receive
+        ->add_option("-l,--line", rx.line,
+                     "values per line of the picture; may be fractional "
+                     "(535.71): each row starts at the nearest value, so a "
+                     "line that is not a whole number of values does not "
+                     "slant")
+        ->check(CLI::Range(1.0, (double)cli::LONGEST_LINE));
     receive->add_option("--lines", rx.lines, "keep at most this many lines")
         ->check(CLI::Range(1u, 4000000000u));
+    receive->add_option("--skip", rx.skip,
+                        "drop this many values before the first row (after "
+                        "the marker with --marker)");
+    std::string channel = "mix";
+    receive
+        ->add_option("--channel", channel,
+                     "the channel heard: mix (the mean of all), left, right, "
+                     "or a number from 1 (left)")
+        ->capture_default_str();
     receive
         ->add_option("-m,--mode", rx.mode,
                      "am, fm, or fm2 (FM with the second value table: "
@@ -152,6 +187,11 @@ int main(int argc, char **argv)
     transmit->add_flag("--force", tx.force,
                        "send raw values that look like a JPEG, GIF, BMP, "
                        "WAV, FLAC or OGG file");
+    transmit
+        ->add_option("--out-rate", tx.out_rate,
+                     "resample the card's 43200 Hz output to this rate, for "
+                     "programs that want 44100 or 48000 Hz")
+        ->check(CLI::IsMember({44100, 48000}));
     transmit->add_flag("-q,--quiet", tx.quiet, "no summary, no warnings");
 
     // CLI11 would call an unknown verb a missing one.
@@ -183,6 +223,10 @@ int main(int argc, char **argv)
     try {
         if (receive->parsed()) {
             // CLI11's range check lets NaN through: it compares false.
+            if (!isfinite(rx.line))
+                throw cli::usage_error(
+                    "--line: a number of values from 1 to 1000000 is needed");
+            rx.channel = channel_number(channel);
             if (!isfinite(rx.gain_db))
                 throw cli::usage_error(
                     "--gain: a number of dB from -60 to 60 is needed");

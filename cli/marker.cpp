@@ -1,16 +1,21 @@
 #include "cli/marker.h"
 
+#include <math.h>
+
 #include "cli/marker_format.h"
 
 namespace cli {
-namespace {
 
-// The least difference between the means of the two runs, in received
-// values (0-255).  The marker gives about 200 in AM and 240 or more in FM;
-// noise, silence and a steady tone give next to nothing.
-const double LEAST_STEP = 100;
-
-}  // namespace
+// Measured: the marker sent by transmit scores 192-194 in AM and 224-246 in
+// FM (both cards, 1200 and 4800 values a second, 43200, 44100 and 48000 Hz
+// files), still 153-218 under white noise up to 0.3 of full scale beside a
+// signal at 0.46.  Without a marker nothing scores above 57: sox's white and
+// pink noise, a steady tone and silence (-189 to 0 in every mode), the bars
+// and test pictures sent without it (-130 to 0), and falling 2300 -> 1500 Hz
+// sweeps of 0.2 s (54 to 57, which the step of the means alone, 126, took
+// for a marker).  Only what has the marker's shape
+// passes, such as sox tones of 2300 then 1500 Hz (245-255 in FM).
+const double LEAST_MARKER_STRENGTH = 120;
 
 std::vector<uint8_t> start_marker(uint32_t rate)
 {
@@ -20,41 +25,64 @@ std::vector<uint8_t> start_marker(uint32_t rate)
     return m;
 }
 
-long find_picture_start(const std::vector<uint8_t> &values, uint32_t rate)
+marker_match find_picture_start(const std::vector<uint8_t> &values,
+                                uint32_t rate)
 {
+    marker_match found;
     const long run = (long)marker_run(rate);
     const long n = (long)values.size();
     if (n < 2 * run)
-        return -1;
-    std::vector<long> sum((size_t)n + 1, 0);
-    for (long k = 0; k < n; k++)
-        sum[(size_t)k + 1] = sum[(size_t)k] + values[(size_t)k];
-    // The step at k: mean of the run before k less the mean of the run
-    // from k on.
-    auto step = [&](long k) {
-        return (double)((sum[(size_t)k] - sum[(size_t)(k - run)]) -
-                        (sum[(size_t)(k + run)] - sum[(size_t)k])) /
-               run;
+        return found;
+    std::vector<int64_t> sum((size_t)n + 1, 0), squares((size_t)n + 1, 0);
+    for (long k = 0; k < n; k++) {
+        int64_t v = values[(size_t)k];
+        sum[(size_t)k + 1] = sum[(size_t)k] + v;
+        squares[(size_t)k + 1] = squares[(size_t)k] + v * v;
+    }
+    // Mean and spread of the run of values [from, from + run).
+    auto spread = [&](long from, double *mean) {
+        double s = (double)(sum[(size_t)(from + run)] - sum[(size_t)from]);
+        double q =
+            (double)(squares[(size_t)(from + run)] - squares[(size_t)from]);
+        *mean = s / run;
+        double variance = q / run - *mean * *mean;
+        return variance > 0 ? sqrt(variance) : 0.0;
+    };
+    // The strength of an edge at k: the run before it high, the run from it
+    // on low, both flat.
+    auto strength = [&](long k) {
+        double high, low;
+        double spread_high = spread(k - run, &high);
+        double spread_low = spread(k, &low);
+        return high - low - spread_high - spread_low;
     };
     for (long k = run; k + run <= n; k++) {
-        if (step(k) < LEAST_STEP)
+        double s = strength(k);
+        if (s > found.strength || found.at < 0) {
+            found.strength = s;
+            found.at = k;
+        }
+        if (s < LEAST_MARKER_STRENGTH)
             continue;
-        // The edge is where the step peaks; a flat peak (levels that read
-        // the same for a few values) is taken at its middle.
+        // The edge is where the strength peaks; a flat peak (levels that
+        // read the same for a few values) is taken at its middle.
         long best = k, last_best = k;
-        double peak = step(k);
+        double peak = s;
         for (long j = k + 1; j <= k + run && j + run <= n; j++) {
-            double s = step(j);
-            if (s > peak) {
-                peak = s;
+            double t = strength(j);
+            if (t > peak) {
+                peak = t;
                 best = last_best = j;
-            } else if (s == peak && last_best == j - 1) {
+            } else if (t == peak && last_best == j - 1) {
                 last_best = j;
             }
         }
-        return (best + last_best) / 2 + run;
+        found.at = (best + last_best) / 2;
+        found.strength = peak;
+        found.start = found.at + run;
+        return found;
     }
-    return -1;
+    return found;
 }
 
 }  // namespace cli

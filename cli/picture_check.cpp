@@ -9,6 +9,11 @@
 //       one line of N values: the bars' eight levels, N / 8 values each, in
 //       an order that puts each next to one far from it; for the rates
 //       whose values last longer than a block
+//   kavix_picture spread IN.png OUT.raw LINE
+//       the picture's pixels as raw values (one a byte) in lines of LINE
+//       values, which may be fractional: row r starts at the value nearest
+//       r * LINE, the gap behind it filled with its last pixel, as a sender
+//       whose line is not a whole number of values spreads a picture
 //   kavix_picture compare SENT.png RECEIVED.png MODE [--radius N]
 //                         [--limits MEAN LARGEST] [--mean MEAN]
 //       how far the received picture is from the one sent, in the picture
@@ -143,6 +148,30 @@ int draw_strip(const std::string &path, uint32_t n)
     return 0;
 }
 
+int spread(const std::string &in_path, const std::string &out_path,
+           const char *line_text)
+{
+    char *end = nullptr;
+    double line = strtod(line_text, &end);
+    cli::GreyPicture picture = cli::read_grey_png(in_path, 1u << 24);
+    if (*end || !(line >= picture.width && line < 2.0 * picture.width))
+        throw cli::Failure(std::string("spread: a line of ") + line_text +
+                           " values cannot hold " +
+                           std::to_string(picture.width) + " pixels");
+    std::string values;
+    for (uint32_t y = 0; y < picture.height; y++) {
+        const uint8_t *row = picture.values.data() + (size_t)y * picture.width;
+        values.append((const char *)row, picture.width);
+        values.resize((size_t)llround((y + 1) * line),
+                      (char)row[picture.width - 1]);
+    }
+    cli::OutputFile out(out_path);
+    if (write(out.fd(), values.data(), values.size()) != (ssize_t)values.size())
+        throw cli::Failure(out_path + ": writing failed");
+    out.commit();
+    return 0;
+}
+
 int compare(const std::string &sent_path, const std::string &got_path,
             const std::string &mode, const Limits &limits)
 {
@@ -221,6 +250,8 @@ int main(int argc, char **argv)
             return draw_bars(argv[2], true);
         if (argc == 4 && strcmp(argv[1], "strip") == 0 && atoi(argv[3]) > 0)
             return draw_strip(argv[2], (uint32_t)atoi(argv[3]));
+        if (argc == 5 && strcmp(argv[1], "spread") == 0)
+            return spread(argv[2], argv[3], argv[4]);
         if (argc >= 5 && strcmp(argv[1], "compare") == 0) {
             Limits limits;
             int k = 5;
@@ -248,6 +279,7 @@ int main(int argc, char **argv)
     fprintf(stderr, "usage: kavix_picture test OUT.png\n"
                     "       kavix_picture bars OUT.png [--colour]\n"
                     "       kavix_picture strip OUT.png N\n"
+                    "       kavix_picture spread IN.png OUT.raw LINE\n"
                     "       kavix_picture compare SENT.png RECEIVED.png "
                     "fm|fm2|am|picture "
                     "[--radius N] [--limits MEAN LARGEST] [--mean MEAN]\n");

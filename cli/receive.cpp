@@ -1,6 +1,7 @@
 // receive: a recording at the card's input, the driver receiving, and the
 // values that GET_PIXEL hands the host written out.
 #include <errno.h>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -61,6 +62,8 @@ void check_options(const ReceiveOptions &o)
     if (o.values_out.empty() && o.png_out.empty())
         throw usage_error("nothing to write: give -o for the values, --png "
                           "for a picture, or both");
+    if (o.line != 0 && o.line < 1)
+        throw usage_error("--line: at least one value per line is needed");
     if (!o.png_out.empty() && o.line == 0)
         throw usage_error("--png needs --line, the number of values per line");
     if (o.lines != 0 && o.line == 0)
@@ -80,7 +83,7 @@ int receive(const ReceiveOptions &o)
     raw_format raw;
     raw.rate = o.raw_rate;
     raw.channels = o.channels;
-    Recording recording(o.input, o.gain_db, raw);
+    Recording recording(o.input, o.gain_db, raw, o.channel);
     const std::string source = o.input == "-" ? "standard input" : o.input;
     std::unique_ptr<OutputFile> values_file, png_file;
     if (!o.values_out.empty())
@@ -133,31 +136,60 @@ int receive(const ReceiveOptions &o)
     host.remove();
 
     size_t first = 0;
+    marker_match marker;
     if (o.marker) {
-        long start = find_picture_start(values, o.rate);
-        if (start < 0)
-            throw Failure(source + ": no start marker found");
-        first = (size_t)start;
+        marker = find_picture_start(values, o.rate);
+        if (marker.start < 0 && marker.at < 0)
+            throw Failure(source + ": no start marker found (" +
+                          std::to_string(values.size()) +
+                          " values received, too few to hold one)");
+        if (marker.start < 0)
+            throw Failure(source +
+                          ": no start marker found (the strongest "
+                          "match, at value " +
+                          std::to_string(marker.at) + ", has strength " +
+                          std::to_string((int)lround(marker.strength)) +
+                          "; a marker needs " +
+                          std::to_string((int)LEAST_MARKER_STRENGTH) + ")");
+        first = (size_t)marker.start;
     }
+    if (o.skip > values.size() - first)
+        throw Failure(source + ": " + std::to_string(values.size() - first) +
+                      " values received" +
+                      (o.marker ? " after the marker" : "") +
+                      ", fewer than --skip " + std::to_string(o.skip));
+    first += (size_t)o.skip;
+    // Row r starts at the value nearest r * line, so that a line that is not
+    // a whole number of values does not slant; each row holds the whole
+    // values of a line.
+    const uint32_t width = (uint32_t)o.line;
+    auto row_start = [&](uint64_t r) { return (size_t)llround(r * o.line); };
     size_t count = values.size() - first;
-    if (o.lines != 0 && (uint64_t)o.lines * o.line < count)
-        count = (size_t)o.lines * o.line;
-    if (o.line != 0 && count < o.line)
+    if (o.lines != 0 && row_start(o.lines) < count)
+        count = row_start(o.lines);
+    if (o.line != 0 && count < width)
         throw Failure(source + ": " + std::to_string(count) +
                       " values received, fewer than one line of " +
-                      std::to_string(o.line));
+                      std::to_string(width));
 
     if (values_file)
         write_all(values_file->fd(), values.data() + first, count,
                   o.values_out);
     GreyPicture picture;
+    size_t left_over = 0;  // values behind the last whole row
     if (png_file) {
-        picture.width = o.line;
-        picture.height = (uint32_t)(count / o.line);
-        picture.values.assign(
-            values.begin() + (long)first,
-            values.begin() +
-                (long)(first + (size_t)picture.width * picture.height));
+        picture.width = width;
+        uint32_t rows = 0;
+        while ((o.lines == 0 || rows < o.lines) &&
+               row_start(rows) + width <= count)
+            rows++;
+        picture.height = rows;
+        picture.values.reserve((size_t)width * rows);
+        for (uint32_t r = 0; r < rows; r++) {
+            const uint8_t *row = values.data() + first + row_start(r);
+            picture.values.insert(picture.values.end(), row, row + width);
+        }
+        left_over = count > row_start(rows) ? count - row_start(rows) : 0;
         if (o.picture)
             for (uint8_t &v : picture.values)
                 v = picture_level(v, o.mode);
@@ -180,6 +212,10 @@ int receive(const ReceiveOptions &o)
             count, o.mode.c_str(), o.card, o.rate, recording.seconds(),
             source.c_str());
     if (o.marker)
+        fprintf(report,
+                ", the marker's edge at value %ld (strength %.0f of 255)",
+                marker.at, marker.strength);
+    if (o.marker || o.skip)
         fprintf(report, ", the picture starting at value %zu", first);
     fprintf(report, "\n");
     if (values_file)
@@ -190,10 +226,10 @@ int receive(const ReceiveOptions &o)
                 o.png_out == "-" ? "standard output" : o.png_out.c_str(),
                 picture.width, picture.height,
                 o.picture ? " in picture levels" : "");
-        if (count % o.line)
+        if (left_over)
             fprintf(report,
                     " (the last %zu values, less than a line, are not in it)",
-                    count % o.line);
+                    left_over);
         fprintf(report, "\n");
     }
     return 0;

@@ -80,8 +80,9 @@ void Recording::fail(const std::string &why)
     throw Failure(path_ + ": " + why);
 }
 
-Recording::Recording(const std::string &path, double gain_db, raw_format raw)
-    : path_(path == "-" ? "standard input" : path)
+Recording::Recording(const std::string &path, double gain_db, raw_format raw,
+                     int channel)
+    : path_(path == "-" ? "standard input" : path), channel_(channel)
 {
     memset(&info_, 0, sizeof info_);
     if (raw.rate > 0) {
@@ -127,16 +128,16 @@ Recording::Recording(const std::string &path, double gain_db, raw_format raw)
     if (info_.channels > MAX_CHANNELS)
         fail(std::to_string(info_.channels) + " channels; at most " +
              std::to_string(MAX_CHANNELS) + " are mixed");
+    if (channel_ > info_.channels)
+        fail("--channel " + std::to_string(channel_) + ": the recording has " +
+             std::to_string(info_.channels) +
+             (info_.channels == 1 ? " channel" : " channels"));
     ratio_ = (double)CARD_RATE / info_.samplerate;
-    if (!src_is_valid_ratio(ratio_))
+    if (ratio_ > 256 || ratio_ < 1.0 / 256)
         fail("a rate of " + std::to_string(info_.samplerate) +
              " Hz is too far from 43200 Hz to resample");
-    if (info_.samplerate != CARD_RATE) {
-        int error = 0;
-        resampler_ = src_new(SRC_SINC_FASTEST, 1, &error);
-        if (!resampler_)
-            fail(std::string("resampler: ") + src_strerror(error));
-    }
+    if (info_.samplerate != CARD_RATE)
+        resampler_.reset(new resampler(info_.samplerate, CARD_RATE));
     scale_ = (float)(32767.0 * pow(10.0, gain_db / 20.0));
     frames_.resize((size_t)PIECE_FRAMES * info_.channels);
     mono_.resize(PIECE_FRAMES);
@@ -145,8 +146,6 @@ Recording::Recording(const std::string &path, double gain_db, raw_format raw)
 
 Recording::~Recording()
 {
-    if (resampler_)
-        src_delete(resampler_);
     if (file_)
         sf_close(file_);
 }
@@ -180,6 +179,11 @@ size_t Recording::fill_mono()
     }
     frames_read_ += n;
     const int c = info_.channels;
+    if (channel_ > 0) {
+        for (sf_count_t k = 0; k < n; k++)
+            mono_[(size_t)k] = frames_[(size_t)k * c + channel_ - 1];
+        return (size_t)n;
+    }
     for (sf_count_t k = 0; k < n; k++) {
         float sum = 0;
         for (int j = 0; j < c; j++)
@@ -208,19 +212,13 @@ size_t Recording::read(int16_t *out, size_t n)
             count = std::min(n - given, mono_count_ - mono_used_);
             mono_used_ += count;
         } else {
-            SRC_DATA d = SRC_DATA();
-            d.data_in = mono_.data() + mono_used_;
-            d.input_frames = (long)(mono_count_ - mono_used_);
-            d.data_out = resampled_.data();
-            d.output_frames = (long)std::min(n - given, resampled_.size());
-            d.src_ratio = ratio_;
-            d.end_of_input = file_ended_ ? 1 : 0;
-            int error = src_process(resampler_, &d);
-            if (error)
-                throw Failure(std::string("resampler: ") + src_strerror(error));
-            mono_used_ += (size_t)d.input_frames_used;
+            size_t used = 0;
+            count = resampler_->process(
+                file_ended_ ? nullptr : mono_.data() + mono_used_,
+                mono_count_ - mono_used_, &used, resampled_.data(),
+                std::min(n - given, resampled_.size()));
+            mono_used_ += used;
             piece = resampled_.data();
-            count = (size_t)d.output_frames_gen;
             if (file_ended_ && count == 0)
                 flushed_ = true;
         }

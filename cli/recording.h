@@ -1,6 +1,6 @@
 // A recording as the card's input hears it: any file libsndfile reads, at any
-// rate and with any number of channels, mixed to mono, resampled to the
-// card's 43200 samples per second with libsamplerate and scaled to signed
+// rate and with any number of channels, mixed to mono (or one channel of
+// it), resampled to the card's 43200 samples per second and scaled to signed
 // 16-bit samples.  Read in pieces, so that a long recording is never held
 // whole.  "-" (or a pipe's name) is a stream: what arrives is the recording.
 #ifndef KAVIX_CLI_RECORDING_H
@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
-#include <samplerate.h>
+#include <memory>
+
 #include <sndfile.h>
+
+#include "cli/resampler.h"
 
 namespace cli {
 
@@ -27,9 +30,11 @@ class Recording {
 public:
     // Throws Failure when the file is missing, empty, truncated, not audio
     // or at a rate that cannot be resampled.  gain_db scales the input
-    // (full scale is 32767 at 0 dB).  A truncated file (fewer frames than
-    // its header declares) may be found only when read() reaches its end.
-    Recording(const std::string &path, double gain_db, raw_format raw);
+    // (full scale is 32767 at 0 dB).  channel: the one heard, from 1; 0
+    // mixes them all (their mean).  A truncated file (fewer frames than its
+    // header declares) may be found only when read() reaches its end.
+    Recording(const std::string &path, double gain_db, raw_format raw,
+              int channel = 0);
     ~Recording();
     Recording(const Recording &) = delete;
     Recording &operator=(const Recording &) = delete;
@@ -53,8 +58,9 @@ private:
     int64_t declared_ = -1;  // frames the header declares; -1: not known
     SF_INFO info_;
     SNDFILE *file_ = nullptr;
-    SRC_STATE *resampler_ = nullptr;
+    std::unique_ptr<resampler> resampler_;
     double ratio_ = 1;
+    int channel_ = 0;
     float scale_ = 32767;
     std::vector<float> frames_, mono_, resampled_;
     size_t mono_used_ = 0, mono_count_ = 0;

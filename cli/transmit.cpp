@@ -10,6 +10,7 @@
 #include "cli/output_file.h"
 #include "cli/picture_input.h"
 #include "cli/progress.h"
+#include "cli/resampler.h"
 #include "cli/verbs.h"
 #include "cli/wav_writer.h"
 
@@ -68,7 +69,7 @@ std::string receive_command(const TransmitOptions &o, const PictureInput &in,
 {
     std::string c = "kavix receive " + o.output;
     if (o.raw_out)
-        c += " --raw-rate 43200";
+        c += " --raw-rate " + std::to_string(o.out_rate ? o.out_rate : 43200);
     if (o.mode == "am")
         c += " -m am";
     // The card's width chooses the demodulator, and the correction the rate
@@ -154,20 +155,23 @@ int transmit(const TransmitOptions &o)
     keying.look(host, first_sample);
     std::vector<int16_t> samples = host.played_since(played_before);
     host.remove();
+    const int out_rate = o.out_rate ? o.out_rate : (int)CARD_RATE;
+    if (out_rate != CARD_RATE)
+        samples = resample_samples(samples, CARD_RATE, out_rate);
 
     audio_format format = o.raw_out               ? audio_format::raw
                           : out.standard_output() ? audio_format::au
                                                   : audio_format::wav;
     const std::string name =
         out.standard_output() ? "standard output" : o.output;
-    write_card_audio(out.fd(), samples, setup.sixteen, format, name);
+    write_card_audio(out.fd(), samples, setup.sixteen, format, name, out_rate);
     out.commit();
     if (o.quiet)
         return 0;
 
     // The report goes to standard error when standard output is the audio.
     FILE *report = out.standard_output() ? stderr : stdout;
-    double seconds = (double)samples.size() / CARD_RATE;
+    double seconds = (double)samples.size() / out_rate;
     fprintf(report,
             "transmitted %zu values (%s, %d-bit card, %u values per second",
             total, o.mode.c_str(), o.card, o.rate);
@@ -176,8 +180,8 @@ int transmit(const TransmitOptions &o)
                 total - in.values.size());
     if (in.width)
         fprintf(report, ", a %u x %u picture", in.width, in.height);
-    fprintf(report, ") into %s: %.3f s at 43200 samples per second\n",
-            name.c_str(), seconds);
+    fprintf(report, ") into %s: %.3f s at %d samples per second\n",
+            name.c_str(), seconds, out_rate);
     fprintf(report, "keying line:");
     for (auto &c : keying.changes)
         fprintf(report, " %s at %.3f s", c.first ? "on" : "off",

@@ -25,9 +25,15 @@ struct ReceiveOptions {
     int channels = 1;        // of headerless input
     std::string values_out;  // raw bytes, one value each ("-": stdout)
     std::string png_out;
-    bool picture = false;     // the PNG in picture levels, not raw values
-    uint32_t line = 0;        // values per line of the PNG
-    uint32_t lines = 0;       // keep at most this many lines (0: all)
+    bool picture = false;  // the PNG in picture levels, not raw values
+    // Values per line of the PNG (0: none), fractional when the sender's
+    // line is not a whole number of values: row r starts at the value
+    // nearest r * line.
+    double line = 0;
+    uint32_t lines = 0;  // keep at most this many lines (0: all)
+    uint64_t skip = 0;   // values dropped before the first row
+    // The channel heard (1 is the left): 0 mixes them all.
+    int channel = 0;
     std::string mode = "fm";  // am, fm, fm2
     uint32_t rate = 4800;
     int card = 16;
@@ -53,6 +59,7 @@ struct TransmitOptions {
     bool scale_given = false;
     bool no_scale = false;
     bool force = false;  // send raw values that look like another format
+    int out_rate = 0;    // the card's output resampled to this (0: as played)
     bool quiet = false;  // no summary, no warnings
 };
 

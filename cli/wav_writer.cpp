@@ -10,11 +10,11 @@
 namespace cli {
 
 void write_card_audio(int fd, const std::vector<int16_t> &samples, bool sixteen,
-                      audio_format format, const std::string &name)
+                      audio_format format, const std::string &name, int rate)
 {
     SF_INFO info;
     memset(&info, 0, sizeof info);
-    info.samplerate = CARD_RATE;
+    info.samplerate = rate;
     info.channels = 1;
     switch (format) {
     case audio_format::wav:

@@ -17,9 +17,11 @@ enum class audio_format {
 };
 
 // samples: signed 16-bit; for an 8-bit card each is the byte's distance
-// from 128, times 256, so that an 8-bit file holds the bytes played.
+// from 128, times 256, so that an 8-bit file holds the bytes played.  rate:
+// the samples' rate, the card's unless they were resampled.
 void write_card_audio(int fd, const std::vector<int16_t> &samples, bool sixteen,
-                      audio_format format, const std::string &name);
+                      audio_format format, const std::string &name,
+                      int rate = 43200);
 
 }  // namespace cli
 
