@@ -20,18 +20,24 @@ static_assert(offsetof(REGPACK, r_es) == R_ES, "REGPACK layout");
 static_assert(offsetof(REGPACK, r_flags) == R_FLAGS, "REGPACK layout");
 static_assert(sizeof(REGPACK) == R_SIZE, "REGPACK layout");
 
-farptr getvect(uint8_t vector)
+// A DOS call that answers with a far pointer in ES:BX (35h the vector, 52h
+// DOS's list of lists); the compiled code needs ES = DS back.
+static farptr es_bx_call(uint16_t ax)
 {
     uint16_t seg, off;
-    // 35h returns the vector in ES:BX; the compiled code needs ES = DS back.
     asm volatile("pushw %%es\n\t"
                  "int $0x21\n\t"
                  "movw %%es, %%dx\n\t"
                  "popw %%es"
                  : "=d"(seg), "=b"(off)
-                 : "a"((uint16_t)(0x3500 | vector))
+                 : "a"(ax)
                  : "memory", "cc");
     return make_far(seg, off);
+}
+
+farptr getvect(uint8_t vector)
+{
+    return es_bx_call((uint16_t)(0x3500 | vector));
 }
 
 void setvect(uint8_t vector, farptr handler)
@@ -70,16 +76,9 @@ void freemem(uint16_t segment)
 
 uint16_t first_mcb(void)
 {
-    uint16_t seg, off;
-    // 52h returns DOS's list in ES:BX; the compiled code needs ES = DS back.
-    asm volatile("pushw %%es\n\t"
-                 "int $0x21\n\t"
-                 "movw %%es, %%dx\n\t"
-                 "popw %%es"
-                 : "=d"(seg), "=b"(off)
-                 : "a"((uint16_t)0x5200)
-                 : "memory", "cc");
-    return far_peekw(make_far(seg, (uint16_t)(off - 2)));
+    farptr list = es_bx_call(0x5200);
+    // The first memory control block's segment is the word in front of it.
+    return far_peekw(make_far(list.seg, (uint16_t)(list.off - 2)));
 }
 
 void intr(uint8_t vector, REGPACK *regs)
