@@ -70,6 +70,7 @@ void check_options(const ReceiveOptions &o)
         throw usage_error("--picture needs --png, the picture to write");
     if (o.values_out == "-" && o.png_out == "-")
         throw usage_error("-o and --png cannot both go to standard output");
+    refuse_same_output(o.values_out, o.png_out, "-o and --png");
 }
 
 }  // namespace
@@ -84,9 +85,9 @@ int receive(const ReceiveOptions &o)
     const std::string source = o.input == "-" ? "standard input" : o.input;
     std::unique_ptr<OutputFile> values_file, png_file;
     if (!o.values_out.empty())
-        values_file.reset(new OutputFile(o.values_out));
+        values_file.reset(new OutputFile(o.values_out, o.input));
     if (!o.png_out.empty())
-        png_file.reset(new OutputFile(o.png_out));
+        png_file.reset(new OutputFile(o.png_out, o.input));
 
     DriverSetup setup;
     setup.sixteen = o.card == 16;

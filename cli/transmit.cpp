@@ -106,7 +106,7 @@ int transmit(const TransmitOptions &o)
         above += value > 63;
         values.push_back(value);
     }
-    OutputFile out(o.output);
+    OutputFile out(o.output, o.input);
 
     DriverSetup setup;
     setup.sixteen = o.card == 16;
@@ -152,9 +152,11 @@ int transmit(const TransmitOptions &o)
     std::vector<int16_t> samples = host.played_since(played_before);
     host.remove();
 
-    audio_format format = o.raw_out               ? audio_format::raw
-                          : out.standard_output() ? audio_format::au
-                                                  : audio_format::wav;
+    // A WAV header is completed at the end: a pipe gets AU.
+    audio_format format = o.raw_out ? audio_format::raw
+                          : out.standard_output() || out.pipe()
+                              ? audio_format::au
+                              : audio_format::wav;
     const std::string name =
         out.standard_output() ? "standard output" : o.output;
     write_card_audio(out.fd(), samples, setup.sixteen, format, name);
