@@ -106,4 +106,32 @@ if [ $rc -eq $((128 + 25)) ] && [ ! -e out.wav ] && no_hidden; then
 else
   bad "ulimit -f: exit $rc, $(cat err.txt) $(ls -A | tr '\n' ' ')"
 fi
+
+# Transmit's memory does not grow with the length of its output: ten
+# minutes (48000 values at 80 a second) within 2 MB of one minute (4800).
+# An hour measured by hand: 7.0 MB against 6.9 MB for a minute (today's
+# command before the streaming: 631 MB against 17 MB).
+largest_rss() {  # kB, of the command's run
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f %M -o rss.txt "$@" && cat rss.txt
+  else  # without Debian's time: the high-water mark read while it runs
+    "$@" & p=$!; hwm=0
+    while kill -0 $p 2> /dev/null; do
+      h=$(awk '/^VmHWM/ { print $2 }' /proc/$p/status 2> /dev/null || true)
+      [ -z "$h" ] || hwm=$h
+      sleep 0.01
+    done
+    wait $p && echo $hwm
+  fi
+}
+fresh
+head -c 4800 /dev/zero > minute.raw
+head -c 48000 /dev/zero > ten.raw
+if minute=$(largest_rss "$kavix" transmit minute.raw --force -r 80 -q -o minute.wav) &&
+   ten=$(largest_rss "$kavix" transmit ten.raw --force -r 80 -q -o ten.wav) &&
+   [ $((ten - minute)) -lt 2048 ]; then
+  ok "transmit memory: $minute kB for a minute, $ten kB for ten"
+else
+  bad "transmit memory: ${minute:-?} kB for a minute, ${ten:-?} kB for ten"
+fi
 finish

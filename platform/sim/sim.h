@@ -134,6 +134,8 @@ void set_input(std::function<int16_t(uint64_t)> source);
 // What the card played, in order, one entry per sample transferred.
 const std::vector<int16_t> &played16();
 const std::vector<uint8_t> &played8();
+// Forgets what was played so far (a long transmission taken in pieces).
+void clear_played();
 
 // Every byte written to the DSP's write port (commands and data), in order.
 const std::vector<uint8_t> &dsp_bytes();
