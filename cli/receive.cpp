@@ -5,6 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,22 @@ int receive(const ReceiveOptions &o)
     raw.channels = o.channels;
     Recording recording(o.input, o.gain_db, raw);
     const std::string source = o.input == "-" ? "standard input" : o.input;
+    // A picture taller than libpng writes is refused before the reception
+    // when the recording's length shows it (the values come at the rate
+    // asked for, a block's worth more at most).
+    if (!o.png_out.empty() && recording.frames() > 0) {
+        uint64_t values = (uint64_t)((double)recording.frames() /
+                                     recording.file_rate() * o.rate);
+        uint64_t rows = values / o.line;
+        if (o.lines != 0 && o.lines < rows)
+            rows = o.lines;
+        if (rows > TALLEST_PICTURE)
+            throw Failure("--png: " + std::to_string(rows) + " lines of " +
+                          std::to_string(o.line) +
+                          " values, more than libpng's " +
+                          std::to_string(TALLEST_PICTURE) +
+                          "; keep fewer with --lines or make them longer");
+    }
     std::unique_ptr<OutputFile> values_file, png_file;
     if (!o.values_out.empty())
         values_file.reset(new OutputFile(o.values_out, o.input));
@@ -114,20 +131,23 @@ int receive(const ReceiveOptions &o)
     };
     Progress progress("receiving");
     double heard = 0;
+    uint64_t fed = 0;  // samples of the recording played into the card
     for (;;) {
         window->first = host.now();
         window->count = recording.read(window->samples, BLOCK);
         if (window->count == 0)
             break;
         host.run(window->count);
+        fed += window->count;
         fetch();
         heard += (double)window->count / CARD_RATE;
         progress.show(recording.done(), heard);
     }
     // The block in which the recording ended is completed with silence, so
-    // that its last samples are demodulated too.
+    // that its last samples are demodulated too; a recording that ended
+    // with a block gets none.
     window->count = 0;
-    host.run(BLOCK);
+    host.run((BLOCK - fed % BLOCK) % BLOCK);
     fetch();
     progress.finish();
     host.go_idle();
@@ -154,7 +174,8 @@ int receive(const ReceiveOptions &o)
     GreyPicture picture;
     if (png_file) {
         picture.width = o.line;
-        picture.height = (uint32_t)(count / o.line);
+        picture.height =
+            (uint32_t)std::min<size_t>(count / o.line, TALLEST_PICTURE);
         picture.values.assign(
             values.begin() + (long)first,
             values.begin() +
@@ -163,6 +184,11 @@ int receive(const ReceiveOptions &o)
             for (uint8_t &v : picture.values)
                 v = picture_level(v, o.mode);
         write_grey_png(png_file->fd(), picture, o.png_out);
+        if (picture.height < count / o.line && !o.quiet)
+            fprintf(stderr,
+                    "kavix receive: warning: the picture keeps its first %u "
+                    "lines, as many as libpng writes; -o keeps all values\n",
+                    (unsigned)TALLEST_PICTURE);
     }
     if (values_file)
         values_file->commit();
@@ -191,10 +217,16 @@ int receive(const ReceiveOptions &o)
                 o.png_out == "-" ? "standard output" : o.png_out.c_str(),
                 picture.width, picture.height,
                 o.picture ? " in picture levels" : "");
-        if (count % o.line)
+        size_t left = count - (size_t)picture.width * picture.height;
+        if (left > count % o.line)
+            fprintf(report,
+                    " (the last %zu values, beyond libpng's %u lines, are "
+                    "not in it)",
+                    left, (unsigned)TALLEST_PICTURE);
+        else if (left)
             fprintf(report,
                     " (the last %zu values, less than a line, are not in it)",
-                    count % o.line);
+                    left);
         fprintf(report, "\n");
     }
     return 0;
