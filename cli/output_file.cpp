@@ -153,16 +153,17 @@ OutputFile::OutputFile(const std::string &path, const std::string &input)
     }
     if (path.empty() || path.back() == '/')
         throw Failure(path + ": is a folder, not a file name");
-    target_ = final_target(path);
     struct stat st;
-    bool exists = stat(target_.c_str(), &st) == 0;
+    bool exists = stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         throw Failure(path + ": is a folder, not a file name");
-    if (exists && !input.empty() && input != "-" && same_inode(input, target_))
+    if (exists && !input.empty() && input != "-" && same_inode(input, path))
         throw Failure(path + ": is the input itself; give the output another "
                              "name");
+    // Opened by its own name: /dev/stdout leads to a pipe through links
+    // that name no file.
     if (exists && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
-        fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd_ < 0)
             throw Failure(path + ": " + strerror(errno));
         straight_ = true;
@@ -172,10 +173,11 @@ OutputFile::OutputFile(const std::string &path, const std::string &input)
     }
     if (exists && !S_ISREG(st.st_mode))
         throw Failure(path + ": not a file, a FIFO or a character device");
+    target_ = final_target(path);
     // Without write permission the file is refused, even where the folder
     // would let the rename replace it (and for root, as cp does without
     // -f when no one may write it).
-    if (exists && ((st.st_mode & 0222) == 0 || access(target_.c_str(), W_OK)))
+    if (exists && ((st.st_mode & 0222) == 0 || access(path.c_str(), W_OK)))
         throw Failure(path + ": the file is read-only; remove it or make it "
                              "writable first");
     std::string name = folder_of(target_) + "/." + base_of(target_) + ".XXXXXX";
