@@ -40,7 +40,7 @@ while IFS='|' read -r what setup args code check; do
   fi
 done <<'TABLE'
 FIFO written straight|mkfifo fifo.wav|transmit values.raw -q -o fifo.wav|0|[ -p fifo.wav ] && [ "$(head -c 4 from-fifo)" = .snd ]
-character device written straight|mknod null c 1 3|transmit values.raw -q -o null|0|[ -c null ]
+character device written straight (a link to /dev/null without mknod)|if ! mknod null c 1 3 2> /dev/null; then ln -s /dev/null null; fi|transmit values.raw -q -o null|0|[ -c null ]
 symlink: its target replaced|printf old > sub/real.wav; ln -s sub/real.wav link.wav|transmit values.raw -q -o link.wav|0|[ -L link.wav ] && [ "$(head -c 4 sub/real.wav)" = RIFF ]
 dangling symlink: its target created|ln -s sub/new.wav link.wav|transmit values.raw -q -o link.wav|0|[ -L link.wav ] && [ "$(head -c 4 sub/new.wav)" = RIFF ]
 read-only file refused|printf old > ro.wav; chmod 444 ro.wav|transmit values.raw -q -o ro.wav|1|[ "$(cat ro.wav)" = old ]
