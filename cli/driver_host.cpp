@@ -46,6 +46,10 @@ DriverHost::DriverHost(const DriverSetup &setup) : setup_(setup)
     sim::Outcome out = sim::run_program(kavix_main, args, {BLASTER});
     if (!out.resident)
         throw Failure("the driver did not install: " + last_console_line());
+    // The simulated PC would otherwise keep every port access: memory that
+    // grows with the length of the recording or transmission.
+    sim::set_port_tracing(false);
+    sim::clear_port_trace();
 }
 
 REGPACK DriverHost::call(uint16_t ax, uint16_t bx, uint16_t cx)
@@ -125,19 +129,18 @@ size_t DriverHost::played_count() const
     return setup_.sixteen ? sim::played16().size() : sim::played8().size();
 }
 
-std::vector<int16_t> DriverHost::played_since(size_t from) const
+void DriverHost::take_played(std::vector<int16_t> *to)
 {
-    std::vector<int16_t> s;
+    to->clear();
     if (setup_.sixteen) {
         const std::vector<int16_t> &p = sim::played16();
-        s.assign(p.begin() + (long)from, p.end());
+        to->assign(p.begin(), p.end());
     } else {
-        const std::vector<uint8_t> &p = sim::played8();
-        s.reserve(p.size() - from);
-        for (size_t k = from; k < p.size(); k++)
-            s.push_back((int16_t)(((int)p[k] - 128) * 256));
+        for (uint8_t b : sim::played8())
+            to->push_back((int16_t)(((int)b - 128) * 256));
     }
-    return s;
+    sim::clear_played();
+    sim::clear_dsp_bytes();
 }
 
 bool DriverHost::keyed() const

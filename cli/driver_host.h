@@ -59,8 +59,10 @@ public:
 
     // What the card has played since power on, one entry per sample.
     size_t played_count() const;
-    // Samples [from, end) as signed 16-bit (8-bit ones shifted up by 8).
-    std::vector<int16_t> played_since(size_t from) const;
+    // Moves what the card has played into `to` as signed 16-bit samples
+    // (8-bit ones shifted up by 8), so that a transmission of any length
+    // is taken in pieces; played_count() starts again from 0.
+    void take_played(std::vector<int16_t> *to);
 
     bool sixteen() const { return setup_.sixteen; }
     // The transmitter keying line (RTS of COM1, which the driver keys).

@@ -156,7 +156,8 @@ int main(int argc, char **argv)
         ->required();
     transmit
         ->add_option("-o,--output", tx.output,
-                     "the WAV file to write; - for standard output, as Sun AU")
+                     "the WAV file to write (RF64 past 4 GiB); - for "
+                     "standard output, as Sun AU, as is a FIFO")
         ->required();
     transmit->add_flag("--raw-out", tx.raw_out,
                        "headerless signed 16-bit little-endian samples "

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,7 @@ void check_options(const ReceiveOptions &o)
         throw usage_error("--picture needs --png, the picture to write");
     if (o.values_out == "-" && o.png_out == "-")
         throw usage_error("-o and --png cannot both go to standard output");
+    refuse_same_output(o.values_out, o.png_out, "-o and --png");
 }
 
 }  // namespace
@@ -85,11 +87,27 @@ int receive(const ReceiveOptions &o)
     raw.channels = o.channels;
     Recording recording(o.input, o.gain_db, raw, o.channel);
     const std::string source = o.input == "-" ? "standard input" : o.input;
+    // A picture taller than libpng writes is refused before the reception
+    // when the recording's length shows it (the values come at the rate
+    // asked for, a block's worth more at most).
+    if (!o.png_out.empty() && recording.frames() > 0) {
+        uint64_t values = (uint64_t)((double)recording.frames() /
+                                     recording.file_rate() * o.rate);
+        uint64_t rows = (uint64_t)((double)values / o.line);
+        if (o.lines != 0 && o.lines < rows)
+            rows = o.lines;
+        if (rows > TALLEST_PICTURE)
+            throw Failure("--png: " + std::to_string(rows) + " lines of " +
+                          std::to_string((uint32_t)o.line) +
+                          " values, more than libpng's " +
+                          std::to_string(TALLEST_PICTURE) +
+                          "; keep fewer with --lines or make them longer");
+    }
     std::unique_ptr<OutputFile> values_file, png_file;
     if (!o.values_out.empty())
-        values_file.reset(new OutputFile(o.values_out));
+        values_file.reset(new OutputFile(o.values_out, o.input));
     if (!o.png_out.empty())
-        png_file.reset(new OutputFile(o.png_out));
+        png_file.reset(new OutputFile(o.png_out, o.input));
 
     DriverSetup setup;
     setup.sixteen = o.card == 16;
@@ -116,20 +134,23 @@ int receive(const ReceiveOptions &o)
     };
     Progress progress("receiving");
     double heard = 0;
+    uint64_t fed = 0;  // samples of the recording played into the card
     for (;;) {
         window->first = host.now();
         window->count = recording.read(window->samples, BLOCK);
         if (window->count == 0)
             break;
         host.run(window->count);
+        fed += window->count;
         fetch();
         heard += (double)window->count / CARD_RATE;
         progress.show(recording.done(), heard);
     }
     // The block in which the recording ended is completed with silence, so
-    // that its last samples are demodulated too.
+    // that its last samples are demodulated too; a recording that ended
+    // with a block gets none.
     window->count = 0;
-    host.run(BLOCK);
+    host.run((BLOCK - fed % BLOCK) % BLOCK);
     fetch();
     progress.finish();
     host.go_idle();
@@ -176,11 +197,13 @@ int receive(const ReceiveOptions &o)
         write_all(values_file->fd(), values.data() + first, count,
                   o.values_out);
     GreyPicture picture;
-    size_t left_over = 0;  // values behind the last whole row
+    size_t left_over = 0;     // values behind the last whole row
+    bool beyond_png = false;  // whole rows were left out for libpng's limit
     if (png_file) {
         picture.width = width;
+        // Rows as far as the values reach, and no more than libpng writes.
         uint32_t rows = 0;
-        while ((o.lines == 0 || rows < o.lines) &&
+        while ((o.lines == 0 || rows < o.lines) && rows < TALLEST_PICTURE &&
                row_start(rows) + width <= count)
             rows++;
         picture.height = rows;
@@ -190,10 +213,16 @@ int receive(const ReceiveOptions &o)
             picture.values.insert(picture.values.end(), row, row + width);
         }
         left_over = count > row_start(rows) ? count - row_start(rows) : 0;
+        beyond_png = rows == TALLEST_PICTURE && left_over >= width;
         if (o.picture)
             for (uint8_t &v : picture.values)
                 v = picture_level(v, o.mode);
         write_grey_png(png_file->fd(), picture, o.png_out);
+        if (picture.height < count / o.line && !o.quiet)
+            fprintf(stderr,
+                    "kavix receive: warning: the picture keeps its first %u "
+                    "lines, as many as libpng writes; -o keeps all values\n",
+                    (unsigned)TALLEST_PICTURE);
     }
     if (values_file)
         values_file->commit();
@@ -226,7 +255,12 @@ int receive(const ReceiveOptions &o)
                 o.png_out == "-" ? "standard output" : o.png_out.c_str(),
                 picture.width, picture.height,
                 o.picture ? " in picture levels" : "");
-        if (left_over)
+        if (beyond_png)
+            fprintf(report,
+                    " (the last %zu values, beyond libpng's %u lines, are "
+                    "not in it)",
+                    left_over, (unsigned)TALLEST_PICTURE);
+        else if (left_over)
             fprintf(report,
                     " (the last %zu values, less than a line, are not in it)",
                     left_over);

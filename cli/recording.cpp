@@ -66,6 +66,39 @@ int64_t declared_frames(const std::string &path)
     return frames;
 }
 
+// libmpg123, which libsndfile decodes MPEG audio with, prints notes on
+// standard error (resyncing on damaged data): standard error points at
+// /dev/null while libsndfile's calls run, and the command says what failed.
+struct quiet_stderr {
+    int saved = dup(STDERR_FILENO);
+    quiet_stderr()
+    {
+        int null = open("/dev/null", O_WRONLY);
+        if (saved >= 0 && null >= 0)
+            dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+    }
+    ~quiet_stderr()
+    {
+        if (saved >= 0) {
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+        }
+    }
+};
+
+// An ID3 tag or an MPEG audio frame header at the start of a file.
+bool looks_like_mpeg(int fd)
+{
+    uint8_t b[4];
+    if (pread(fd, b, sizeof b, 0) != (ssize_t)sizeof b)
+        return false;
+    return (b[0] == 'I' && b[1] == 'D' && b[2] == '3') ||
+           (b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && (b[1] & 0x18) != 0x08 &&
+            (b[1] & 0x06) != 0);
+}
+
 const char STREAM_FORMATS[] =
     "from a pipe libsndfile reads WAV, AU and OGG, not FLAC; raw samples "
     "need --raw-rate";
@@ -106,11 +139,19 @@ Recording::Recording(const std::string &path, double gain_db, raw_format raw,
     } else {
         stream_ = true;
     }
-    file_ = sf_open_fd(fd, SFM_READ, &info_, path != "-" ? SF_TRUE : SF_FALSE);
+    const bool mpeg = !stream_ && raw.rate == 0 && looks_like_mpeg(fd);
+    {
+        quiet_stderr quiet;
+        file_ =
+            sf_open_fd(fd, SFM_READ, &info_, path != "-" ? SF_TRUE : SF_FALSE);
+    }
     if (!file_) {
         std::string why = sf_strerror(nullptr);
         if (path != "-")
             close(fd);
+        if (mpeg)
+            throw Failure(path_ + ": an MPEG audio file (MP3) that libsndfile "
+                                  "cannot decode: damaged, or not audio");
         throw Failure(path_ + ": not a recording libsndfile reads (" + why +
                       (stream_ ? "; " + std::string(STREAM_FORMATS) : "") +
                       ")");
@@ -164,7 +205,11 @@ double Recording::done() const
 
 size_t Recording::fill_mono()
 {
-    sf_count_t n = sf_readf_float(file_, frames_.data(), PIECE_FRAMES);
+    sf_count_t n;
+    {
+        quiet_stderr quiet;
+        n = sf_readf_float(file_, frames_.data(), PIECE_FRAMES);
+    }
     if (n <= 0) {
         file_ended_ = true;
         if (frames_read_ == 0)

@@ -43,6 +43,7 @@ public:
     size_t read(int16_t *out, size_t n);
 
     int file_rate() const { return info_.samplerate; }
+    int64_t frames() const { return stream_ ? -1 : (int64_t)info_.frames; }
     int channels() const { return info_.channels; }
     double seconds() const;  // how much has been read so far
     // The share of the file read so far, 0..1; -1 for a stream, whose

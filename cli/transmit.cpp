@@ -1,6 +1,10 @@
 // transmit: values handed to the driver through PUT_PIXEL as fast as it
 // takes them, and what the card played written as audio.
+#include <math.h>
 #include <stdio.h>
+
+#include <algorithm>
+#include <memory>
 
 #include <vector>
 
@@ -25,6 +29,7 @@ enum {
     // low before the picture has gone out.  AM: silence, FM: 1500 Hz.
     TAIL_VALUE = 0,
 };
+const uint64_t RF64_ABOVE = (uint64_t)7 << 29;  // 3.5 GiB
 
 // When the keying line changed, in samples of the output.
 struct KeyingLog {
@@ -91,6 +96,66 @@ std::string receive_command(const TransmitOptions &o, const PictureInput &in,
     return c + " --png " + beside(o.output, ".png");
 }
 
+// The card's output to the file as it is played, resampled on the way when
+// another rate is asked for.
+class played_writer {
+public:
+    played_writer(int fd, bool sixteen, audio_format format,
+                  const std::string &name, int rate)
+        : file_(fd, sixteen, format, name, rate)
+    {
+        if (rate != (int)CARD_RATE)
+            resampler_.reset(new resampler(CARD_RATE, rate));
+    }
+    void write(const std::vector<int16_t> &samples)
+    {
+        if (!resampler_) {
+            file_.write(samples.data(), samples.size());
+            return;
+        }
+        in_.assign(samples.begin(), samples.end());
+        convert(in_.data(), in_.size());
+    }
+    void finish()
+    {
+        if (resampler_)
+            convert(nullptr, 0);
+        file_.finish();
+    }
+    uint64_t written() const { return file_.written(); }
+
+private:
+    // Through the resampler into the file; in == nullptr: what it still
+    // holds.
+    void convert(const float *in, size_t n)
+    {
+        out_.resize(n + 4096);
+        for (;;) {
+            size_t used = 0;
+            size_t got =
+                resampler_->process(in, n, &used, out_.data(), out_.size());
+            samples_.resize(got);
+            for (size_t k = 0; k < got; k++)
+                samples_[k] = (int16_t)lrintf(
+                    std::max(-32768.0f, std::min(32767.0f, out_[k])));
+            file_.write(samples_.data(), got);
+            if (in) {
+                in += used;
+                n -= used;
+                if (n == 0 && got < out_.size())
+                    return;
+            } else if (got == 0) {
+                return;
+            }
+        }
+    }
+
+    card_audio_writer file_;
+    std::unique_ptr<resampler> resampler_;
+    std::vector<float> in_, out_;
+    std::vector<int16_t> samples_;
+};
+
 }  // namespace
 
 int transmit(const TransmitOptions &o)
@@ -98,16 +163,35 @@ int transmit(const TransmitOptions &o)
     check_options(o);
     PictureInput in = read_values(o.input, MOST_TX_VALUES, o.force);
     const bool scaled = in.width ? !o.no_scale : o.scale_given;
-    std::vector<uint8_t> values;
+    // The marker, then the values, scaled where they stand: the values are
+    // held once.
+    std::vector<uint8_t> marker;
     if (o.marker)
-        values = start_marker(o.rate);
+        marker = start_marker(o.rate);
     size_t above = 0;  // values beyond the 6-bit tones of FM
-    for (uint8_t v : in.values) {
-        uint8_t value = scaled ? (uint8_t)((v * 63 + 127) / 255) : v;
-        above += value > 63;
-        values.push_back(value);
+    for (uint8_t &v : in.values) {
+        if (scaled)
+            v = (uint8_t)((v * 63 + 127) / 255);
+        above += v > 63;
     }
-    OutputFile out(o.output);
+    auto value_at = [&](size_t k) {
+        return k < marker.size() ? marker[k] : in.values[k - marker.size()];
+    };
+    OutputFile out(o.output, o.input);
+    // A WAV header is completed at the end: a pipe gets AU.  A WAV that
+    // may pass 4 GiB is RF64 (the length is known to within the rate
+    // correction, far less than the margin).
+    const size_t total = marker.size() + in.values.size();
+    const uint64_t bytes = ((uint64_t)total + QUEUE_HOLDS) *
+                           (o.out_rate ? o.out_rate : CARD_RATE) / o.rate *
+                           (o.card == 16 ? 2 : 1);
+    audio_format format = o.raw_out ? audio_format::raw
+                          : out.standard_output() || out.pipe()
+                              ? audio_format::au
+                          : bytes > RF64_ABOVE ? audio_format::rf64
+                                               : audio_format::wav;
+    const std::string name =
+        out.standard_output() ? "standard output" : o.output;
 
     DriverSetup setup;
     setup.sixteen = o.card == 16;
@@ -115,24 +199,31 @@ int transmit(const TransmitOptions &o)
         o.correction_given ? o.correction : exact_correction(setup.sixteen);
     setup.am_transmit = o.mode == "am";
     DriverHost host(setup);
+    const int out_rate = o.out_rate ? o.out_rate : (int)CARD_RATE;
+    played_writer audio(out.fd(), setup.sixteen, format, name, out_rate);
+    // What the card plays goes to the file block by block.
+    std::vector<int16_t> piece;
+    auto write_played = [&] {
+        host.take_played(&piece);
+        audio.write(piece);
+    };
 
-    size_t played_before = host.played_count();
+    host.take_played(&piece);  // nothing of it is the transmission
     uint16_t rate = host.start_transmitting((uint16_t)o.rate);
     if (rate != o.rate)
         throw Failure("the driver answered rate " + std::to_string(rate) +
                       " to " + std::to_string(o.rate));
     // Output sample 0 is the first the card played after the start.
-    uint64_t first_sample = host.now() - (host.played_count() - played_before);
+    uint64_t first_sample = host.now() - host.played_count();
     KeyingLog keying;
     keying.look(host, first_sample);
 
     // Fill the queue until PUT_PIXEL refuses a value; the queue then holds
     // 599, so the driver has taken all that were accepted but those.
-    const size_t total = values.size();
     size_t accepted = 0;
     Progress progress("transmitting");
     for (;;) {
-        while (host.put_value(accepted < total ? values[accepted]
+        while (host.put_value(accepted < total ? value_at(accepted)
                                                : (uint8_t)TAIL_VALUE))
             accepted++;
         size_t taken = accepted > QUEUE_HOLDS ? accepted - QUEUE_HOLDS : 0;
@@ -140,6 +231,7 @@ int transmit(const TransmitOptions &o)
             break;
         host.run(BLOCK);
         keying.look(host, first_sample);
+        write_played();
         progress.show((double)taken / total,
                       (double)(host.now() - first_sample) / CARD_RATE);
     }
@@ -153,25 +245,16 @@ int transmit(const TransmitOptions &o)
     keying.look(host, first_sample);
     host.go_idle();
     keying.look(host, first_sample);
-    std::vector<int16_t> samples = host.played_since(played_before);
+    write_played();
     host.remove();
-    const int out_rate = o.out_rate ? o.out_rate : (int)CARD_RATE;
-    if (out_rate != CARD_RATE)
-        samples = resample_samples(samples, CARD_RATE, out_rate);
-
-    audio_format format = o.raw_out               ? audio_format::raw
-                          : out.standard_output() ? audio_format::au
-                                                  : audio_format::wav;
-    const std::string name =
-        out.standard_output() ? "standard output" : o.output;
-    write_card_audio(out.fd(), samples, setup.sixteen, format, name, out_rate);
+    audio.finish();
     out.commit();
     if (o.quiet)
         return 0;
 
     // The report goes to standard error when standard output is the audio.
     FILE *report = out.standard_output() ? stderr : stdout;
-    double seconds = (double)samples.size() / out_rate;
+    double seconds = (double)audio.written() / out_rate;
     fprintf(report,
             "transmitted %zu values (%s, %d-bit card, %u values per second",
             total, o.mode.c_str(), o.card, o.rate);

@@ -16,6 +16,7 @@ enum : uint32_t {
     TX_HIGHEST_RATE = 6553,     // the driver's rate in tenths is 16-bit
     FIXED_TX_RATE = 4800,       // AM and 8-bit FM always send at this pace
     LONGEST_LINE = 1000000,     // libpng's default limit for readers
+    TALLEST_PICTURE = 1000000,  // the same for the number of lines
     MOST_TX_VALUES = 1u << 24,  // about an hour at 4800 values a second
 };
 

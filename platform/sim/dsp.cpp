@@ -525,6 +525,12 @@ const std::vector<uint8_t> &played8()
     return machine::out8;
 }
 
+void clear_played()
+{
+    machine::out8.clear();
+    machine::out16.clear();
+}
+
 const std::vector<uint8_t> &dsp_bytes()
 {
     return machine::bytes_written;

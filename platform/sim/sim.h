@@ -191,6 +191,8 @@ void set_input(std::function<int16_t(uint64_t)> source);
 // What the card played, in order, one entry per sample transferred.
 const std::vector<int16_t> &played16();
 const std::vector<uint8_t> &played8();
+// Forgets what was played so far (a long transmission taken in pieces).
+void clear_played();
 
 // The rate in Hz that the card's running transfer really moves samples at
 // (the 8-bit one if it runs, else the 16-bit one; 0 when none runs): the
