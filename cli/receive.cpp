@@ -218,7 +218,7 @@ int receive(const ReceiveOptions &o)
             for (uint8_t &v : picture.values)
                 v = picture_level(v, o.mode);
         write_grey_png(png_file->fd(), picture, o.png_out);
-        if (picture.height < count / o.line && !o.quiet)
+        if (beyond_png && !o.quiet)
             fprintf(stderr,
                     "kavix receive: warning: the picture keeps its first %u "
                     "lines, as many as libpng writes; -o keeps all values\n",
