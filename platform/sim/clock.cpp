@@ -16,7 +16,12 @@ enum : uint32_t {
 };
 
 uint64_t samples = 0;
-double pit = 0;        // 8254 input clocks since power on
+// 8254 input clocks since power on, in 2^-32 of a clock: a sample adds an
+// integer (a division and a floating-point addition per sample cost the
+// recordings' reception a third of its time), and the rounding of the step
+// loses less than a clock in 2^32 samples.
+uint64_t pit_fx = 0;
+const int FX = 32;
 uint64_t ticked = 0;   // clocks up to the latest BIOS tick
 bool latched = false;  // a latch command holds the count
 uint16_t latch = 0;
@@ -25,7 +30,7 @@ bool high_next = false;  // the next read of port 40h gives the high byte
 uint16_t counter0()
 {
     // Down from 65536 (read as 0) to 1.
-    return (uint16_t)(PIT_DIVISOR - (uint64_t)pit % PIT_DIVISOR);
+    return (uint16_t)(PIT_DIVISOR - (pit_fx >> FX) % PIT_DIVISOR);
 }
 
 // What the BIOS's handler of IRQ 0 does, and the request of the line.  The
@@ -43,10 +48,27 @@ void bios_tick()
     irq_line(0, false);
 }
 
+// The step of one sample of the card's clock, kept for the rate and crystal
+// it was worked out for.
+uint64_t pit_step(uint32_t rate, double crystal)
+{
+    static uint32_t known_rate = 0;
+    static double known_crystal = 0;
+    static uint64_t step = 0;
+    if (rate != known_rate || crystal != known_crystal) {
+        known_rate = rate;
+        known_crystal = crystal;
+        step = (uint64_t)((double)PIT_HZ / ((double)rate * crystal) *
+                              (double)(1ull << FX) +
+                          0.5);
+    }
+    return step;
+}
+
 void advance_pc_time()
 {
-    pit += (double)PIT_HZ / ((double)card_clock_rate() * faults().crystal);
-    while ((uint64_t)pit - ticked >= PIT_DIVISOR) {
+    pit_fx += pit_step(card_clock_rate(), faults().crystal);
+    while ((pit_fx >> FX) - ticked >= PIT_DIVISOR) {
         ticked += PIT_DIVISOR;
         bios_tick();
     }
@@ -57,7 +79,7 @@ void advance_pc_time()
 void reset_clock()
 {
     samples = 0;
-    pit = 0;
+    pit_fx = 0;
     ticked = 0;
     latched = false;
     high_next = false;
@@ -111,7 +133,7 @@ uint64_t now()
 uint64_t pit_clocks()
 {
     machine::ensure_power();
-    return (uint64_t)machine::pit;
+    return machine::pit_fx >> machine::FX;
 }
 
 uint32_t bios_ticks()

@@ -24,6 +24,7 @@ struct Transfer {
     bool exit_at_block_end;  // DAh / D9h
     bool is_signed;
     bool highspeed;  // 90h / 98h before DSP 4.00
+    uint32_t most;   // the fastest the card runs it (limit()), set at its start
     uint32_t paced;  // rate credit toward the next sample (see due())
     uint32_t block;  // samples per block
     uint32_t done;   // samples of the current block moved
@@ -141,6 +142,8 @@ int argument_bytes(uint8_t c)
     return -2;  // unknown to the simulation
 }
 
+uint32_t limit(const Transfer &t);
+
 void start(Transfer &t, bool input, bool auto_init, bool is_signed,
            uint32_t block)
 {
@@ -150,6 +153,7 @@ void start(Transfer &t, bool input, bool auto_init, bool is_signed,
     t.auto_init = auto_init;
     t.is_signed = is_signed;
     t.block = block;
+    t.most = limit(t);
 }
 
 void execute()
@@ -205,6 +209,7 @@ void execute()
         // On DSP 4.00 and later these are the normal transfers.
         start(dsp.t8, c == 0x98, true, false, (uint32_t)dsp.old_length + 1);
         dsp.t8.highspeed = major_version() < 4;
+        dsp.t8.most = limit(dsp.t8);
         dsp.highspeed = dsp.t8.highspeed;
         return;
     case 0x14:
@@ -335,11 +340,12 @@ uint32_t asked_rate()
     return dsp.rate;
 }
 
+// The limit is taken when the transfer starts: worked out per sample, it
+// cost the recordings' reception a tenth of its time.
 uint32_t running_rate(const Transfer &t)
 {
     uint32_t asked = asked_rate();
-    uint32_t most = limit(t);
-    return asked > most ? most : asked;
+    return asked > t.most ? t.most : asked;
 }
 
 // The sample clock counts samples at the rate the commands asked for; a card
