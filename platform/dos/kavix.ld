@@ -95,5 +95,10 @@ ASSERT(__stack_top <= 0xFFF0, "program, data and stack exceed one 64 KB segment"
 /* Start-up code laid under the arrays must not reach the rest of .bss. */
 ASSERT(SIZEOF(.startup) == 0 || SIZEOF(.blockscratch) >= SIZEOF(.startup),
        "the start-up code no longer fits under the quadrature arrays")
+/* Nor leave less than its stack: the host calls' stack at the top is far
+   smaller than what the start-up uses. */
+ASSERT(SIZEOF(.startup) == 0 ||
+       __overlay_end - __startup_end >= STARTUP_STACK_BYTES,
+       "the start-up code leaves too little of the quadrature arrays' space for its stack")
 ASSERT(SIZEOF(.blockscratch) >= SIZEOF(.txscratch),
        "the transmit table no longer fits under the quadrature arrays")
