@@ -92,15 +92,18 @@ void check_options(const ReceiveOptions &o)
 struct level_target {
     bool by_peak;
     double db;
+    // FM: the RMS at the card (after the gain) that reads within 2.5 values
+    // of the bars, from the same measurement (a peak 3 dB above).
+    double lowest, highest;
 };
 
 level_target best_level(const ReceiveOptions &o)
 {
     if (o.mode == "am")
-        return {true, 20 * log10(26584.0 / 32767)};
+        return {true, 20 * log10(26584.0 / 32767), 0, 0};
     if (o.card == 16)
-        return {false, -33};
-    return {false, -6};
+        return {false, -33, -35, -29};
+    return {false, -6, -33, 0};
 }
 
 const double AUTO_SECONDS = 10;  // what a stream's level is measured on
@@ -143,9 +146,9 @@ int receive(const ReceiveOptions &o)
     double gain_db = o.gain_db;
     bool silent = false;
     if (o.gain_auto) {
-        level_stats level = measure_level(o, raw, recording);
+        level_stats measured = measure_level(o, raw, recording);
         level_target best = best_level(o);
-        double now = best.by_peak ? level.peak_db() : level.rms_db();
+        double now = best.by_peak ? measured.peak_db() : measured.rms_db();
         silent = !isfinite(now);
         gain_db = silent ? 0 : best.db - now;
         gain_db = std::max(-60.0, std::min(60.0, gain_db));
@@ -232,6 +235,21 @@ int receive(const ReceiveOptions &o)
             std::string(" % of the recording's samples are at full scale: it "
                         "is clipped, "
                         "and clipped parts read wrong; record it less loud"));
+    }
+    // A level given by hand that the FM reading does not read right at.
+    level_target best = best_level(o);
+    const double at_card = level.rms_db() + gain_db;
+    if (!o.gain_auto && o.mode != "am" && isfinite(at_card) &&
+        (at_card < best.lowest || at_card > best.highest)) {
+        char why[200];
+        snprintf(why, sizeof why,
+                 "the recording's RMS at the card, %.1f dBFS, lies outside "
+                 "the %s reading's %.0f to %.0f dBFS; -g %.1f (or -g auto) "
+                 "puts it inside",
+                 at_card, o.card == 16 ? "quadrature" : "zero-crossing",
+                 best.lowest, best.highest,
+                 round((best.db - level.rms_db()) * 10) / 10 + 0.0);
+        warnings.push_back(why);
     }
     host.go_idle();
     host.remove();

@@ -57,6 +57,26 @@ FM 16-bit, clipped 12 dB above full scale|fm -b 16 -r 1200||vol 12 dB||3.0|12|cl
 AM, 40 dB below|am|auto|vol -40 dB||0.75|1.5|
 TABLE
 
+# A level given by hand outside the FM reading's window is warned about,
+# with the -g that puts it inside; one inside is not.
+sox -R fm.wav quiet.wav vol -40 dB
+while read -r file card gain warning; do
+  [ -n "$file" ] || continue
+  what="$file at -g $gain, $card-bit card"
+  "$kavix" receive "$file" -b "$card" -g "$gain" -o values.raw > rx.txt 2> err.txt
+  if { [ "$warning" = none ] && [ ! -s err.txt ]; } ||
+     grep -q "warning: .* outside the .*; -g $warning (or -g auto) puts it inside" err.txt; then
+    ok "$what: $(cat err.txt)"
+  else
+    bad "$what: $(cat rx.txt err.txt | tr '\n' ' ')"
+  fi
+done <<'TABLE'
+fm.wav 16 0 -29.2
+fm.wav 16 -29 none
+fm.wav 8 0 none
+quiet.wav 8 0 37.8
+TABLE
+
 # A recording at 4000 Hz cannot carry the FM tones: warned about.  A run
 # that fails (no marker in a clipped recording at that rate) prints its
 # error alone.
