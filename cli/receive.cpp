@@ -83,7 +83,8 @@ void check_options(const ReceiveOptions &o)
 //    (0.9), within 2.3 from -32 to -28; it collapses below -33 (4.7, then
 //    12.9 at -36) and posterises near full scale (13.4 at 0 dBFS, the
 //    picture lost when clipped); FM's constant envelope makes its RMS 3 dB
-//    below its peak, a measure that a click does not move;
+//    below its peak, a measure that a click does not move (taken over the
+//    tenths of a second that hold the signal, not the silences);
 //  - the zero crossings (8-bit FM) read best loud: 0.65 from -0.8 to -9,
 //    1.0 at -20, 2.4 at -30;
 //  - AM reads the carrier's amplitude, so its level is the picture's: the
@@ -148,7 +149,8 @@ int receive(const ReceiveOptions &o)
     if (o.gain_auto) {
         level_stats measured = measure_level(o, raw, recording);
         level_target best = best_level(o);
-        double now = best.by_peak ? measured.peak_db() : measured.rms_db();
+        double now =
+            best.by_peak ? measured.peak_db() : measured.signal_rms_db();
         silent = !isfinite(now);
         gain_db = silent ? 0 : best.db - now;
         gain_db = std::max(-60.0, std::min(60.0, gain_db));
@@ -238,17 +240,17 @@ int receive(const ReceiveOptions &o)
     }
     // A level given by hand that the FM reading does not read right at.
     level_target best = best_level(o);
-    const double at_card = level.rms_db() + gain_db;
+    const double at_card = level.signal_rms_db() + gain_db;
     if (!o.gain_auto && o.mode != "am" && isfinite(at_card) &&
         (at_card < best.lowest || at_card > best.highest)) {
         char why[200];
         snprintf(why, sizeof why,
-                 "the recording's RMS at the card, %.1f dBFS, lies outside "
+                 "the signal's RMS at the card, %.1f dBFS, lies outside "
                  "the %s reading's %.0f to %.0f dBFS; -g %.1f (or -g auto) "
                  "puts it inside",
                  at_card, o.card == 16 ? "quadrature" : "zero-crossing",
                  best.lowest, best.highest,
-                 round((best.db - level.rms_db()) * 10) / 10 + 0.0);
+                 round((best.db - level.signal_rms_db()) * 10) / 10 + 0.0);
         warnings.push_back(why);
     }
     host.go_idle();

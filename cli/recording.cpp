@@ -244,6 +244,12 @@ void level_stats::add(const float *s, size_t n)
         double a = fabs(s[k]);
         peak = std::max(peak, a);
         sum_squares += a * a;
+        tenth_sum += a * a;
+        if (++tenth_count == CARD_RATE / 10) {
+            tenths.push_back(tenth_sum / tenth_count);
+            tenth_sum = 0;
+            tenth_count = 0;
+        }
         // A 16-bit recording clipped at +32767 or -32768 reads 0.99997 or 1.
         if (a >= 32767.0 / 32768)
             clipped++;
@@ -260,6 +266,24 @@ double level_stats::rms_db() const
 {
     return count && sum_squares > 0 ? 10 * log10(sum_squares / count)
                                     : -INFINITY;
+}
+
+double level_stats::signal_rms_db() const
+{
+    std::vector<double> all = tenths;
+    if (tenth_count > 0)
+        all.push_back(tenth_sum / tenth_count);
+    double loudest = 0;
+    for (double t : all)
+        loudest = std::max(loudest, t);
+    double sum = 0;
+    size_t n = 0;
+    for (double t : all)
+        if (t >= loudest / 100) {
+            sum += t;
+            n++;
+        }
+    return n && sum > 0 ? 10 * log10(sum / n) : -INFINITY;
 }
 
 void Recording::set_gain(double gain_db)

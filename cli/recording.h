@@ -32,9 +32,17 @@ struct level_stats {
     uint64_t clipped = 0;  // at full scale, where a clipped recording stays
     double peak = 0;
     double sum_squares = 0;
+    // The mean square of each tenth of a second (at the card's rate), for
+    // the RMS of the signal without the silences around and between.
+    std::vector<double> tenths;
+    double tenth_sum = 0;
+    uint32_t tenth_count = 0;
     void add(const float *s, size_t n);
     double peak_db() const;
     double rms_db() const;
+    // The RMS over the tenths within 20 dB of the loudest: the signal's
+    // level however much silence the recording holds.
+    double signal_rms_db() const;
     double clipped_share() const { return count ? (double)clipped / count : 0; }
 };
 

@@ -6,7 +6,9 @@
 # transmission's own level -g 0 reads it with a mean of 3.80 and a largest
 # error of 5.86 on flat parts, -g auto with 1.00 and 2.16, and 40 dB below
 # -g 0 finds no marker at all.  Clipped 12 dB above full scale it measured
-# 2.43 and 10.10, and is warned about.  AM measured 0.12-0.14 and 0.31-0.44.
+# 2.43 and 10.10, and is warned about.  Silence around the signal does not
+# count: the RMS over the whole, 40 s of silence included, would set the
+# gain 6.8 dB too high.  AM measured 0.12-0.14 and 0.31-0.44.
 # Usage: level.sh KAVIX KAVIX_PICTURE WORK_DIR
 set -eu
 kavix=$1
@@ -53,6 +55,7 @@ done <<'TABLE'
 FM 16-bit, its own level (amplitude 30000)|fm -b 16 -r 1200||vol 0 dB||1.5|3.0|
 FM 16-bit, 40 dB below|fm -b 16 -r 1200|auto|vol -40 dB||1.5|3.0|
 FM 16-bit, 40 dB below, through a pipe|fm -b 16 -r 1200||vol -40 dB|pipe|1.5|3.0|
+FM 16-bit, 40 dB below between 20 s of silence|fm -b 16 -r 1200||vol -40 dB pad 20 20||1.5|3.0|
 FM 16-bit, clipped 12 dB above full scale|fm -b 16 -r 1200||vol 12 dB||3.0|12|clipped
 AM, 40 dB below|am|auto|vol -40 dB||0.75|1.5|
 TABLE
