@@ -134,12 +134,15 @@ int main(int argc, char **argv)
     add_card(receive, &rx.card);
     receive->add_option("-c,--correction", rx.correction, CORRECTION_HELP)
         ->check(CLI::Range(-32768, 32767));
-    receive
-        ->add_option("-g,--gain", rx.gain_db,
-                     "input level in dB (0: full scale of the recording is "
-                     "full scale of the card)")
-        ->check(CLI::Range(-60.0, 60.0))
-        ->capture_default_str();
+    std::string gain;
+    receive->add_option(
+        "-g,--gain", gain,
+        "input level in dB from -60 to 60 (0: full scale of the recording is "
+        "full scale of the card, no change), or auto: the gain that brings "
+        "the recording to the level the mode's demodulator reads best at, "
+        "measured on a file beforehand, on a stream over its first 10 "
+        "seconds, and printed for reuse (default: auto for FM on the 16-bit "
+        "card, whose reading holds only near one level; 0 otherwise)");
     receive->add_flag("--marker", rx.marker,
                       "start the values at the picture behind the start "
                       "marker (as transmit --marker sends it)");
@@ -228,9 +231,22 @@ int main(int argc, char **argv)
                 throw cli::usage_error(
                     "--line: a number of values from 1 to 1000000 is needed");
             rx.channel = channel_number(channel);
-            if (!isfinite(rx.gain_db))
-                throw cli::usage_error(
-                    "--gain: a number of dB from -60 to 60 is needed");
+            // The quadrature reading of 16-bit FM is right only within a
+            // few dB of one level: it gets there unless told otherwise.
+            if (gain.empty())
+                gain = rx.mode != "am" && rx.card == 16 ? "auto" : "0";
+            rx.gain_auto = gain == "auto";
+            if (!rx.gain_auto) {
+                char *end = nullptr;
+                rx.gain_db = strtod(gain.c_str(), &end);
+                // NaN compares false with both ends of the range.
+                if (gain.empty() || *end || !(rx.gain_db >= -60) ||
+                    !(rx.gain_db <= 60))
+                    throw cli::usage_error(
+                        "--gain: auto or a number of dB from -60 to 60 is "
+                        "needed, not '" +
+                        gain.substr(0, 40) + "'");
+            }
             if (receive->count("--channels") && rx.raw_rate == 0)
                 throw cli::usage_error("--channels needs --raw-rate, the rate "
                                        "of the headerless recording");

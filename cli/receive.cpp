@@ -77,6 +77,54 @@ void check_options(const ReceiveOptions &o)
     refuse_same_output(o.values_out, o.png_out, "-o and --png");
 }
 
+// Where each demodulator reads best, from bench/level-sweep (the bars'
+// mean error on flat parts, values 0-63, against the recording's peak):
+//  - the quadrature reading (16-bit FM) is best at a peak of -30 dBFS
+//    (0.9), within 2.3 from -32 to -28; it collapses below -33 (4.7, then
+//    12.9 at -36) and posterises near full scale (13.4 at 0 dBFS, the
+//    picture lost when clipped); FM's constant envelope makes its RMS 3 dB
+//    below its peak, a measure that a click does not move (taken over the
+//    tenths of a second that hold the signal, not the silences);
+//  - the zero crossings (8-bit FM) read best loud: 0.65 from -0.8 to -9,
+//    1.0 at -20, 2.4 at -30;
+//  - AM reads the carrier's amplitude, so its level is the picture's: the
+//    peak is brought to where transmit plays value 63 (26584, -1.8 dBFS),
+//    which the start marker holds for 0.1 s.
+struct level_target {
+    bool by_peak;
+    double db;
+    // FM: the RMS at the card (after the gain) that reads within 2.5 values
+    // of the bars, from the same measurement (a peak 3 dB above).
+    double lowest, highest;
+};
+
+level_target best_level(const ReceiveOptions &o)
+{
+    if (o.mode == "am")
+        return {true, 20 * log10(26584.0 / 32767), 0, 0};
+    if (o.card == 16)
+        return {false, -33, -35, -29};
+    return {false, -6, -33, 0};
+}
+
+const double AUTO_SECONDS = 10;  // what a stream's level is measured on
+
+// The recording's level at full scale 1: a first pass through a file; a
+// stream's first seconds, read ahead into `recording`.
+level_stats measure_level(const ReceiveOptions &o, const raw_format &raw,
+                          Recording &recording)
+{
+    if (recording.stream())
+        return recording.read_ahead((size_t)(AUTO_SECONDS * CARD_RATE));
+    Recording probe(o.input, 0, raw, o.channel);
+    level_stats stats;
+    std::vector<float> piece(BLOCK * 16);
+    size_t n;
+    while ((n = probe.read_float(piece.data(), piece.size())) > 0)
+        stats.add(piece.data(), n);
+    return stats;
+}
+
 }  // namespace
 
 int receive(const ReceiveOptions &o)
@@ -87,6 +135,31 @@ int receive(const ReceiveOptions &o)
     raw.channels = o.channels;
     Recording recording(o.input, o.gain_db, raw, o.channel);
     const std::string source = o.input == "-" ? "standard input" : o.input;
+    // Warnings wait for the end: a run that fails prints its error alone.
+    std::vector<std::string> warnings;
+    if (recording.file_rate() < 2 * 2300 + (o.mode == "am" ? 200 : 0))
+        warnings.push_back(
+            "a recording at " + std::to_string(recording.file_rate()) +
+            " Hz carries tones up to " +
+            std::to_string(recording.file_rate() / 2) + " Hz, short of the " +
+            (o.mode == "am" ? "2400 Hz AM carrier" : "FM tones' 1500-2300 Hz") +
+            ": the values cannot be right");
+    double gain_db = o.gain_db;
+    bool silent = false;
+    if (o.gain_auto) {
+        level_stats measured = measure_level(o, raw, recording);
+        level_target best = best_level(o);
+        double now =
+            best.by_peak ? measured.peak_db() : measured.signal_rms_db();
+        silent = !isfinite(now);
+        gain_db = silent ? 0 : best.db - now;
+        gain_db = std::max(-60.0, std::min(60.0, gain_db));
+        gain_db = round(gain_db * 10) / 10 + 0.0;  // no -0.0
+        recording.set_gain(gain_db);
+        if (silent)
+            warnings.push_back("-g auto: the recording is silent; no gain "
+                               "applied");
+    }
     // A picture taller than libpng writes is refused before the reception
     // when the recording's length shows it (the values come at the rate
     // asked for, a block's worth more at most).
@@ -153,6 +226,33 @@ int receive(const ReceiveOptions &o)
     host.run((BLOCK - fed % BLOCK) % BLOCK);
     fetch();
     progress.finish();
+    const level_stats &level = recording.heard();
+    // A clipped recording: FM's tones come as square waves, AM's carrier
+    // at a level that is no longer the picture's.
+    if (level.clipped_share() >= 0.001) {
+        char share[32];
+        snprintf(share, sizeof share, "%.1f", level.clipped_share() * 100);
+        warnings.push_back(
+            share +
+            std::string(" % of the recording's samples are at full scale: it "
+                        "is clipped, "
+                        "and clipped parts read wrong; record it less loud"));
+    }
+    // A level given by hand that the FM reading does not read right at.
+    level_target best = best_level(o);
+    const double at_card = level.signal_rms_db() + gain_db;
+    if (!o.gain_auto && o.mode != "am" && isfinite(at_card) &&
+        (at_card < best.lowest || at_card > best.highest)) {
+        char why[200];
+        snprintf(why, sizeof why,
+                 "the signal's RMS at the card, %.1f dBFS, lies outside "
+                 "the %s reading's %.0f to %.0f dBFS; -g %.1f (or -g auto) "
+                 "puts it inside",
+                 at_card, o.card == 16 ? "quadrature" : "zero-crossing",
+                 best.lowest, best.highest,
+                 round((best.db - level.signal_rms_db()) * 10) / 10 + 0.0);
+        warnings.push_back(why);
+    }
     host.go_idle();
     host.remove();
 
@@ -229,6 +329,9 @@ int receive(const ReceiveOptions &o)
     if (png_file)
         png_file->commit();
 
+    if (!o.quiet)
+        for (const std::string &w : warnings)
+            fprintf(stderr, "kavix receive: warning: %s\n", w.c_str());
     // The report goes to standard error when standard output is data.
     FILE *report = o.quiet                                   ? nullptr
                    : o.values_out == "-" || o.png_out == "-" ? stderr
@@ -246,6 +349,14 @@ int receive(const ReceiveOptions &o)
                 marker.at, marker.strength);
     if (o.marker || o.skip)
         fprintf(report, ", the picture starting at value %zu", first);
+    fprintf(report, "\n");
+    fprintf(report, "level: peak %.1f dBFS, RMS %.1f dBFS, %.2f %% clipped",
+            level.peak_db(), level.rms_db(), level.clipped_share() * 100);
+    if (o.gain_auto && !silent)
+        fprintf(report,
+                "; -g auto applied a gain of %.1f dB (-g %.1f gives "
+                "the same)",
+                gain_db, gain_db);
     fprintf(report, "\n");
     if (values_file)
         fprintf(report, "values: %s\n",

@@ -179,7 +179,7 @@ Recording::Recording(const std::string &path, double gain_db, raw_format raw,
              " Hz is too far from 43200 Hz to resample");
     if (info_.samplerate != CARD_RATE)
         resampler_.reset(new resampler(info_.samplerate, CARD_RATE));
-    scale_ = (float)(32767.0 * pow(10.0, gain_db / 20.0));
+    set_gain(gain_db);
     frames_.resize((size_t)PIECE_FRAMES * info_.channels);
     mono_.resize(PIECE_FRAMES);
     resampled_.resize((size_t)(PIECE_FRAMES * ratio_) + 16);
@@ -238,7 +238,103 @@ size_t Recording::fill_mono()
     return (size_t)n;
 }
 
+void level_stats::add(const float *s, size_t n)
+{
+    for (size_t k = 0; k < n; k++) {
+        double a = fabs(s[k]);
+        peak = std::max(peak, a);
+        sum_squares += a * a;
+        tenth_sum += a * a;
+        if (++tenth_count == CARD_RATE / 10) {
+            tenths.push_back(tenth_sum / tenth_count);
+            tenth_sum = 0;
+            tenth_count = 0;
+        }
+        // A 16-bit recording clipped at +32767 or -32768 reads 0.99997 or 1.
+        if (a >= 32767.0 / 32768)
+            clipped++;
+    }
+    count += n;
+}
+
+double level_stats::peak_db() const
+{
+    return peak > 0 ? 20 * log10(peak) : -INFINITY;
+}
+
+double level_stats::rms_db() const
+{
+    return count && sum_squares > 0 ? 10 * log10(sum_squares / count)
+                                    : -INFINITY;
+}
+
+double level_stats::signal_rms_db() const
+{
+    std::vector<double> all = tenths;
+    if (tenth_count > 0)
+        all.push_back(tenth_sum / tenth_count);
+    double loudest = 0;
+    for (double t : all)
+        loudest = std::max(loudest, t);
+    double sum = 0;
+    size_t n = 0;
+    for (double t : all)
+        if (t >= loudest / 100) {
+            sum += t;
+            n++;
+        }
+    return n && sum > 0 ? 10 * log10(sum / n) : -INFINITY;
+}
+
+void Recording::set_gain(double gain_db)
+{
+    scale_ = (float)(32767.0 * pow(10.0, gain_db / 20.0));
+}
+
+level_stats Recording::read_ahead(size_t n)
+{
+    ahead_.resize(n);
+    size_t got = 0;
+    while (got < n) {
+        size_t k = read_float(ahead_.data() + got, n - got);
+        if (k == 0)
+            break;
+        got += k;
+    }
+    ahead_.resize(got);
+    ahead_used_ = 0;
+    level_stats stats;
+    stats.add(ahead_.data(), got);
+    return stats;
+}
+
 size_t Recording::read(int16_t *out, size_t n)
+{
+    float piece[BLOCK];
+    size_t given = 0;
+    while (given < n) {
+        size_t count = std::min(n - given, (size_t)BLOCK);
+        if (ahead_used_ < ahead_.size()) {
+            count = std::min(count, ahead_.size() - ahead_used_);
+            memcpy(piece, ahead_.data() + ahead_used_, count * sizeof *piece);
+            ahead_used_ += count;
+        } else {
+            count = read_float(piece, count);
+            if (count == 0)
+                break;
+        }
+        heard_.add(piece, count);
+        for (size_t k = 0; k < count; k++) {
+            float s = piece[k] * scale_;
+            s = std::max(-32768.0f, std::min(32767.0f, s));
+            out[given + k] = (int16_t)lrintf(s);
+        }
+        given += count;
+    }
+    return given;
+}
+
+size_t Recording::read_float(float *out, size_t n)
 {
     size_t given = 0;
     while (given < n) {
@@ -267,11 +363,7 @@ size_t Recording::read(int16_t *out, size_t n)
             if (file_ended_ && count == 0)
                 flushed_ = true;
         }
-        for (size_t k = 0; k < count; k++) {
-            float s = piece[k] * scale_;
-            s = std::max(-32768.0f, std::min(32767.0f, s));
-            out[given + k] = (int16_t)lrintf(s);
-        }
+        memcpy(out + given, piece, count * sizeof *out);
         given += count;
     }
     return given;

@@ -26,6 +26,26 @@ struct raw_format {
     int channels = 1;
 };
 
+// The level of samples at full scale 1.0 (before the gain).
+struct level_stats {
+    uint64_t count = 0;
+    uint64_t clipped = 0;  // at full scale, where a clipped recording stays
+    double peak = 0;
+    double sum_squares = 0;
+    // The mean square of each tenth of a second (at the card's rate), for
+    // the RMS of the signal without the silences around and between.
+    std::vector<double> tenths;
+    double tenth_sum = 0;
+    uint32_t tenth_count = 0;
+    void add(const float *s, size_t n);
+    double peak_db() const;
+    double rms_db() const;
+    // The RMS over the tenths within 20 dB of the loudest: the signal's
+    // level however much silence the recording holds.
+    double signal_rms_db() const;
+    double clipped_share() const { return count ? (double)clipped / count : 0; }
+};
+
 class Recording {
 public:
     // Throws Failure when the file is missing, empty, truncated, not audio
@@ -41,6 +61,14 @@ public:
 
     // Up to `n` samples at 43200 Hz; fewer only at the end, 0 after it.
     size_t read(int16_t *out, size_t n);
+    // The same unscaled, full scale 1.0, the gain not applied.
+    size_t read_float(float *out, size_t n);
+    // Reads up to `n` samples ahead, which read() then gives first, and
+    // returns their level (for -g auto on a stream).
+    level_stats read_ahead(size_t n);
+    void set_gain(double gain_db);
+    // The level of all that read() has given.
+    const level_stats &heard() const { return heard_; }
 
     int file_rate() const { return info_.samplerate; }
     int64_t frames() const { return stream_ ? -1 : (int64_t)info_.frames; }
@@ -64,6 +92,9 @@ private:
     int channel_ = 0;
     float scale_ = 32767;
     std::vector<float> frames_, mono_, resampled_;
+    std::vector<float> ahead_;  // read ahead by read_ahead(), given first
+    size_t ahead_used_ = 0;
+    level_stats heard_;
     size_t mono_used_ = 0, mono_count_ = 0;
     int64_t frames_read_ = 0;
     bool file_ended_ = false, flushed_ = false;

@@ -41,6 +41,9 @@ struct ReceiveOptions {
     bool correction_given = false;
     int correction = 0;  // tenths of Hz
     double gain_db = 0;
+    // -g auto: the gain that brings the recording to the level the mode's
+    // demodulator reads best at (cli/receive.cpp), printed for reuse.
+    bool gain_auto = false;
     bool marker = false;
     bool quiet = false;  // no summary
 };

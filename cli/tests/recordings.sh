@@ -53,13 +53,15 @@ done
 # from sox: WAV, AU and raw samples give the values the file gives, OGG
 # (lossy) within 3, on standard output with nothing else there.  FLAC, which
 # libsndfile cannot decode from a pipe, fails with one line that says so.
+# All at -g 0: the same samples in whatever way they come (-g auto measures a
+# file whole and a stream's first seconds).
 sox sweep.wav -b 16 -D sweep16.wav
-"$kavix" receive sweep16.wav -r 50 -o file.raw > /dev/null
+"$kavix" receive sweep16.wav -r 50 -g 0 -o file.raw > /dev/null
 values file.raw > file.txt
 while IFS='|' read -r what sox_type options limit; do
   [ -n "$what" ] || continue
   # shellcheck disable=SC2086
-  sox sweep16.wav $sox_type - | "$kavix" receive - -r 50 $options -o - > pipe.raw 2> err.txt || true
+  sox sweep16.wav $sox_type - | "$kavix" receive - -r 50 -g 0 $options -o - > pipe.raw 2> err.txt || true
   values pipe.raw > pipe.txt
   differs=$(paste -d' ' file.txt pipe.txt |
             awk -v l="$limit" '{ d = $1 - $2; if (d < 0) d = -d; if (d > l) n++ } END { print n + 0 }')
@@ -89,14 +91,15 @@ fi
 #    8-bit amplitude of about 100) is within 3 Hz of it: one value of the
 #    first table, or the level of the second (steps of 13 Hz);
 #  - quadrature FM (16-bit card) of a tone at an amplitude of about 10000
-#    reads 2-4 % high: allowed 1 to 5 % high.
+#    (-g 0, as it stands: the default -g auto brings it down to where
+#    this reading is close) reads 2-4 % high: allowed 1 to 5 % high.
 fm1() { echo $(( (8 * $1 - 12000) / 25 )); }
 fm2() { echo $(( ($1 - 1500) / 13 * 4 + 3 )); }
 while read -r f card mode lo hi; do
   [ -n "$f" ] || continue
   vol=0.8; [ "$card" = 16 ] && vol=0.3
   sox -n -r 44100 tone.wav synth 0.5 sine "$f" vol $vol
-  receive tone.wav -r 100 -b "$card" -m "$mode" | sed -n '11,45p' > tone.txt
+  receive tone.wav -r 100 -b "$card" -m "$mode" -g 0 | sed -n '11,45p' > tone.txt
   lo=$(eval "echo \$(( $lo ))"); hi=$(eval "echo \$(( $hi ))")
   outside=$(awk -v lo="$lo" -v hi="$hi" '$1 < lo || $1 > hi' tone.txt | head -1)
   range="$(sort -n tone.txt | head -1)-$(sort -n tone.txt | tail -1)"
