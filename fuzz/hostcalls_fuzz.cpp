@@ -7,6 +7,7 @@
 // session runs, a stretch of whole blocks moves as many values as the rate
 // in effect gives for its samples, within a value.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "startup/startup.h"
@@ -217,18 +218,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     card.version = kind <= 1   ? sim::DSP_405
                    : kind == 2 ? sim::DSP_302
                                : sim::DSP_201;
+    // The card's line and channels, and the settings, each chosen on its
+    // own: a mismatch meets the install's checks, and what they let through
+    // meets the sessions.
+    static const uint8_t lines[] = {5, 7, 2, 10, 3};
+    static const uint8_t dma8[] = {1, 0, 3};
+    static const uint8_t dma16[] = {5, 6, 7};
+    card.irq = lines[in.ConsumeIntegralInRange<int>(0, 3)];
+    card.dma8 = dma8[in.ConsumeIntegralInRange<int>(0, 2)];
+    card.dma16 = dma16[in.ConsumeIntegralInRange<int>(0, 2)];
+    uint8_t irq = lines[in.ConsumeIntegralInRange<int>(0, 4)];
+    uint8_t d = dma8[in.ConsumeIntegralInRange<int>(0, 2)];
+    uint8_t h = dma16[in.ConsumeIntegralInRange<int>(0, 2)];
     sim::power_on(card);
+    sim::Faults clone;
+    clone.select_registers_absent = in.ConsumeIntegralInRange<int>(0, 3) == 0;
+    sim::set_faults(clone);
     sim::set_port_tracing(false);
     std::vector<std::string> args = {"-k3f8"};
     if (kind == 1)
         args.push_back("-h8");
     if (in.ConsumeBool())
         args.push_back("-a");
+    char blaster[64];
+    snprintf(blaster, sizeof blaster, "BLASTER=A220 I%d D%d H%d T6", irq, d, h);
     const std::vector<farptr> before = fuzz::all_vectors();
-    sim::Outcome out =
-        sim::run_program(kavix_main, args, {"BLASTER=A220 I5 D1 H5 T6"});
-    if (!out.resident)
-        fuzz::fail("a healthy card was not installed");
+    const uint8_t mask0 = sim::pic_mask(0), mask1 = sim::pic_mask(1);
+    sim::Outcome out = sim::run_program(kavix_main, args, {blaster});
+    sim::set_faults(sim::Faults());
+    bool matches = irq == card.irq && d == card.dma8 &&
+                   (h == card.dma16 || card.version != sim::DSP_405);
+    if (!out.resident) {
+        if (matches)
+            fuzz::fail("a healthy card was not installed");
+        std::vector<farptr> now = fuzz::all_vectors();
+        for (int k = 0; k < 256; k++)
+            if (!far_equal(now[k], before[k]))
+                fuzz::fail("refused, vector %02Xh is not as before", k);
+        if (sim::pic_mask(0) != mask0 || sim::pic_mask(1) != mask1)
+            fuzz::fail("refused, the controllers' masks are not as before");
+        fuzz::check_no_vector_into_free_memory("a refusal");
+        return 0;
+    }
     sim::clear_port_trace();
 
     bool removed = false;
@@ -339,5 +370,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int k = 0; k < 256; k++)
         if (!far_equal(now[k], before[k]))
             fuzz::fail("after removal, vector %02Xh is not as before", k);
+    if (sim::pic_mask(0) != mask0 || sim::pic_mask(1) != mask1)
+        fuzz::fail("after removal, the controllers' masks are %02X %02X, "
+                   "not %02X %02X as before",
+                   sim::pic_mask(0), sim::pic_mask(1), mask0, mask1);
     return 0;
 }
