@@ -2,8 +2,10 @@
 // card faults, DOS refusing to keep the program and another resident
 // program with the signature, then -U.  Whatever happens, the program stays
 // resident with only its own two vectors changed, or leaves every vector as
-// it found it; no vector ever leads into free memory.
+// it found it; no vector ever leads into free memory.  The card and
+// well-formed settings are chosen apart, so that they often differ.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <stdio.h>
 
 #include "config/settings.h"
 #include "host/hostcalls.h"
@@ -26,12 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::fresh_driver();
     static const sim::DspVersion versions[] = {
         sim::DSP_NONE, sim::DSP_105, sim::DSP_200, sim::DSP_302, sim::DSP_405};
-    static const uint8_t irqs[] = {5, 7, 2, 10};
+    static const uint8_t irqs[] = {5, 7, 2, 10, 3};
+    static const uint8_t dma8[] = {1, 0, 3};
+    static const uint8_t dma16[] = {5, 6, 7};
     sim::Card card;
     card.version = versions[in.ConsumeIntegralInRange<int>(0, 4)];
     card.irq = irqs[in.ConsumeIntegralInRange<int>(0, 3)];
     card.base = in.ConsumeBool() ? 0x220 : 0x240;
     card.dma16 = in.ConsumeBool() ? 5 : 7;
+    card.dma8 = dma8[in.ConsumeIntegralInRange<int>(0, 2)];
     sim::power_on(card);
     sim::Faults f;
     f.write_never_ready = in.ConsumeIntegralInRange<int>(0, 7) == 0;
@@ -42,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         f.version_minor = in.ConsumeIntegralInRange<int>(0, 99);
     }
     f.keep_refused = in.ConsumeBool();
+    f.select_registers_absent = in.ConsumeIntegralInRange<int>(0, 3) == 0;
     sim::set_faults(f);
     if (in.ConsumeBool()) {
         uint8_t v = in.ConsumeIntegral<uint8_t>();
@@ -49,8 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::plant_foreign(v, in.ConsumeRandomLengthString(40), length);
     }
     std::vector<std::string> env;
-    if (in.ConsumeBool())
+    if (in.ConsumeBool()) {
+        // Well-formed settings chosen apart from the card's, which the
+        // install's checks must refuse or find to be the card's.
+        char b[64];
+        snprintf(b, sizeof b, "BLASTER=A%X I%d D%d H%d T6",
+                 in.ConsumeBool() ? 0x220 : 0x240,
+                 irqs[in.ConsumeIntegralInRange<int>(0, 4)],
+                 dma8[in.ConsumeIntegralInRange<int>(0, 2)],
+                 dma16[in.ConsumeIntegralInRange<int>(0, 2)]);
+        env.push_back(b);
+    } else if (in.ConsumeBool()) {
         env.push_back("BLASTER=" + in.ConsumeRandomLengthString(200));
+    }
     for (std::string &e : env)
         e.erase(std::remove(e.begin(), e.end(), '\0'), e.end());
     std::vector<std::string> args =
@@ -101,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int k = 0; k < 256; k++)
         if (!far_equal(now[k], before[k]))
             fuzz::fail("after -U, vector %02Xh is not as before", k);
+    if (sim::pic_mask(0) != mask0 || sim::pic_mask(1) != mask1)
+        fuzz::fail("after -U, the controllers' masks are not as before");
     if (KeyingPort == 0x3F8 && (sim::modem_control(0x3F8) & 2))
         fuzz::fail("keyed after -U");
     return 0;
