@@ -52,7 +52,6 @@ static void place_at(sb_channel &ch, uint16_t width, uint16_t start, int16_t c,
 {
     farptr storage = far_from_near(mem_8);
     farptr buf = far_add(storage, (uint16_t)(width * start));
-    ch.buf = buf;
     ch.cyclistlength = c;
     ch.blockptr[0] = buf;
     ch.blockptr[1] = far_add(buf, (uint16_t)(width * card.blocklength));
@@ -96,8 +95,8 @@ static bool lock_region(sb_channel &ch, uint16_t width, int16_t c,
          start = (uint16_t)(start + card.bufferlength + c)) {
         place_at(ch, width, start, c, silence);
         dma_lock.size = (uint32_t)width * card.bufferlength;
-        dma_lock.offset = ch.buf.off;
-        dma_lock.segment = ch.buf.seg;
+        dma_lock.offset = ch.blockptr[0].off;
+        dma_lock.segment = ch.blockptr[0].seg;
         dma_lock.buffer_id = 0;
         if (vds_lock(&dma_lock, flags) == 0) {
             lock_held = true;

@@ -30,8 +30,8 @@ alignas(sb_card) sb_card card = {
     0,       // bufferlength
     0,       // buffers_ready
     0,       // hookstate
-    // dma, buf, blockptr, block, cyclistlength, buffer_addr, buffer_page,
+    // dma, blockptr, block, cyclistlength, buffer_addr, buffer_page,
     // buffer_ofs, status, curblock, handler
-    {0, {}, {}, {}, 0, 0, 0, 0, STATUS_STOPPED, 0, 0},  // ch8
-    {0, {}, {}, {}, 0, 0, 0, 0, STATUS_STOPPED, 0, 0},  // ch16
+    {0, {}, {}, 0, 0, 0, 0, STATUS_STOPPED, 0, 0},  // ch8
+    {0, {}, {}, 0, 0, 0, 0, STATUS_STOPPED, 0, 0},  // ch16
 };

@@ -54,8 +54,8 @@ HOT_INLINE uint16_t d8237_sub(int16_t ch)
 struct sb_channel {
     int16_t dma;  // the DMA channel, as the latest init_sb set it up
 
-    // Far pointers to the first sample of the region and of each block.
-    farptr buf;
+    // Far pointers to the first sample of each block; the region the DMA
+    // runs through starts with block 0.
     farptr blockptr[2];
     // The blocks as near pointers, as the hooks are handed them.
     void *block[2];

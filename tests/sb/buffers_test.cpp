@@ -37,7 +37,7 @@ TEST_P(Placement, KeepsTheRegionInsideOnePageBehindItsPrefix)
 
     uint32_t buf, bytes_per_sample = c.sixteen ? 2 : 1;
     if (c.sixteen) {
-        buf = far_linear(card.ch16.buf);
+        buf = far_linear(card.ch16.blockptr[0]);
         EXPECT_EQ(card.ch16.buffer_addr, c.buf);
         EXPECT_EQ(card.ch16.buffer_page, c.page);
         EXPECT_EQ(card.ch16.buffer_ofs, c.ofs);
@@ -48,7 +48,7 @@ TEST_P(Placement, KeepsTheRegionInsideOnePageBehindItsPrefix)
         EXPECT_EQ(((uint32_t)(c.page & 0xFE) << 16) + 2u * c.ofs, c.buf);
         EXPECT_EQ((c.buf / 2) / 65536, (c.buf / 2 + 2999) / 65536);
     } else {
-        buf = far_linear(card.ch8.buf);
+        buf = far_linear(card.ch8.blockptr[0]);
         EXPECT_EQ(card.ch8.buffer_addr, c.buf);
         EXPECT_EQ(card.ch8.buffer_page, c.page);
         EXPECT_EQ(card.ch8.buffer_ofs, c.ofs);
@@ -103,7 +103,8 @@ TEST(Placement, SixteenBitHistoryIsNotTheEightBitFill)
     card.use16bit = 1;
     set_blocklength(1500);
     get_buffers(80, 80);
-    const int16_t *history = (const int16_t *)far_to_near(card.ch16.buf) - 80;
+    const int16_t *history =
+        (const int16_t *)far_to_near(card.ch16.blockptr[0]) - 80;
     for (int k = 0; k < 80; k++)
         EXPECT_EQ(history[k], 0) << k;
 }

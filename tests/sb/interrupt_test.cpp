@@ -111,7 +111,7 @@ TEST(Input, SixteenBitBlocksCarryThe80SamplesBeforeThem)
     ASSERT_EQ(boot(sim::DSP_405, 5), 1);
     set_blocklength(BLOCK);
     get_buffers(HISTORY, HISTORY);
-    int16_t *block0 = (int16_t *)far_to_near(card.ch16.buf);
+    int16_t *block0 = (int16_t *)far_to_near(card.ch16.blockptr[0]);
     for (int k = 1; k <= HISTORY; k++)
         block0[-k] = 0x1111;
     sim::set_input(source);
@@ -161,7 +161,7 @@ TEST_P(Input8, EightBitBlocksCarryThe80SamplesBeforeThem)
     ASSERT_EQ(boot(GetParam(), NO_DMA16), 1);
     set_blocklength(BLOCK);
     get_buffers(HISTORY, HISTORY);
-    uint8_t *block0 = (uint8_t *)far_to_near(card.ch8.buf);
+    uint8_t *block0 = (uint8_t *)far_to_near(card.ch8.blockptr[0]);
     for (int k = 1; k <= HISTORY; k++)
         block0[-k] = 0x11;
     sim::set_input(source);
@@ -239,7 +239,7 @@ TEST(Output, EightBitBlocksPlayInTheOrderTheHookWroteThemWithoutCopies)
     ASSERT_EQ(boot(sim::DSP_302, NO_DMA16), 1);
     set_blocklength(BLOCK);
     get_buffers(20, 20);
-    uint8_t *block0 = (uint8_t *)far_to_near(card.ch8.buf);
+    uint8_t *block0 = (uint8_t *)far_to_near(card.ch8.blockptr[0]);
     for (int k = 1; k <= 20; k++)
         block0[-k] = 0x11;
     install_handler_8(fill8, session);
@@ -272,7 +272,7 @@ TEST(LateInterrupt, AfterStopIsAcknowledgedButReachesNoHook)
     ASSERT_EQ(card.ch16.curblock, 1);
 
     stop_sound();
-    int16_t *block0 = (int16_t *)far_to_near(card.ch16.buf);
+    int16_t *block0 = (int16_t *)far_to_near(card.ch16.blockptr[0]);
     for (int k = 1; k <= HISTORY; k++)
         block0[-k] = 0x2222;
     sim::clear_port_trace();

@@ -183,7 +183,7 @@ TEST_P(LoadedHighSession, ProgramsThePhysicalAddressOfALockedRegion)
     const sb_channel &ch = card.use16bit ? card.ch16 : card.ch8;
     uint16_t width = card.use16bit ? 2 : 1;
     ASSERT_EQ(ch.status, c.receive ? STATUS_INPUT : STATUS_OUTPUT);
-    uint32_t region = far_linear(ch.buf);
+    uint32_t region = far_linear(ch.blockptr[0]);
     uint32_t prefix = c.receive ? SESSION_RX_HISTORY : SESSION_TX_HISTORY;
     uint32_t first = HIGH_STORAGE + width * prefix;
     EXPECT_EQ(region, first + (uint32_t)c.placement * width * (3000 + prefix));
