@@ -736,13 +736,13 @@ void clock_meter::stack_accesses(const decoded &d)
         pop(1, implicit);
         break;
     case kind::call:
-        push(d.far ? 2 : 1, 2);
+        push(d.far ? 2 : 1, implicit);
         break;
     case kind::ret:
-        pop(1, 2);
+        pop(1, implicit);
         break;
     case kind::retf:
-        pop(2, 2);
+        pop(2, implicit);
         break;
     case kind::iret:
         pop(3, implicit);
