@@ -38,3 +38,8 @@ add_test(NAME image_icount COMMAND kavix_icount
   --max486 modam16=97 --max486 modam8=100
   --max486 modfm16=79 --max486 modfm8=61)
 set_tests_properties(image_icount PROPERTIES TIMEOUT 120)
+# The README's CPU table comes from this script: it must keep running on
+# what kavix_icount --json writes.
+add_test(NAME image_cpu_table
+  COMMAND ${CMAKE_SOURCE_DIR}/bench/cpu-table ${CMAKE_BINARY_DIR})
+set_tests_properties(image_cpu_table PROPERTIES TIMEOUT 120)
