@@ -53,6 +53,7 @@ function(dos_program name output)
     COMMAND ${DOS_BUILD} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/dos-obj/${name}
             ${output} ${ARGN}
     DEPENDS ${deps} ${DOS_HEADERS} ${DOS_BUILD} ${DOS_DIR}/kavix.ld
+            ${DOS_DIR}/resident.ld
     COMMENT "Building ${name} for DOS"
     VERBATIM)
   add_custom_target(dos_${name} ALL DEPENDS ${output})
