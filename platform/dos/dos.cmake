@@ -75,8 +75,8 @@ dos_program(FOREIGN ${CMAKE_BINARY_DIR}/dos/FOREIGN.COM
 dos_program(CALIB ${CMAKE_BINARY_DIR}/dos/CALIB.COM
   ${DOS_PLATFORM} tests/dos/calibdump.cpp config/calib.cpp)
 
-# Nothing resident may refer to the start-up code laid under the quadrature
-# arrays (checked on the relocations that the link keeps).
+# Nothing resident may refer to the start-up code, which the resident block
+# does not keep (checked on the relocations that the link keeps).
 add_test(NAME dos_resident_check
   COMMAND ${CMAKE_SOURCE_DIR}/tests/dos/resident-check
           ${CMAKE_BINARY_DIR}/dos-obj/KAVIX/KAVIX.elf)
