@@ -3,11 +3,11 @@
 // any compiled code runs: check that the block holds image, data and stacks,
 // move a resident program's start-up code and data from where the file has
 // it to where it runs (behind .bss, see kavix.ld), move to the start-up
-// stack, clear .bss (a flat image has none), give back everything beyond
-// what start-up needs (DOS 4Ah; DOS 31h later keeps only the resident part),
-// initialise the FPU (double precision, see fpu_control; the control word
-// found is kept in fpu_found) and hand over to dos_start, which never
-// returns.
+// stack, clear .bss and the start-up's own (a flat image has none), give
+// back everything beyond what start-up needs (DOS 4Ah; DOS 31h later keeps
+// only the resident part), initialise the FPU (double precision, see
+// fpu_control; the control word found is kept in fpu_found) and hand over
+// to dos_start, which never returns.
     .code16
 // Only the jump stays at 100h: the rest is start-up code like any other.
     .section .text.crt0,"ax",@progbits
@@ -32,7 +32,7 @@ start_move:
     // Up, so from the top down: source and destination may overlap.
 1:  std
     movw $__image_end - 1, %si
-    movw $__startup_end - 1, %di
+    movw $__startup_copy_end - 1, %di
     movw $__startup_bytes, %cx
     rep movsb
     jmp start_body
@@ -47,6 +47,10 @@ start_body:
     movw $__bss_end, %cx
     subw %di, %cx
     xorb %al, %al
+    rep stosb
+    movw $__startup_bss_start, %di  // and what only start-up uses of it
+    movw $__startup_end, %cx
+    subw %di, %cx
     rep stosb
     // An x87 must be there: without one the first floating-point
     // instruction that waits would hang or trap.  FNINIT and FNSTSW do not

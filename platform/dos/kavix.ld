@@ -89,19 +89,24 @@ SECTIONS
         *(.startup.text .startup.text.*)
         *(.startup.rodata .startup.rodata.*)
         *(.startup.data .startup.data.*)
-        *(.startup.bss .startup.bss.*)
     }
     __startup_bytes = SIZEOF(.startup);
-    __startup_end = __overlay_start + __startup_bytes;
+    __startup_copy_end = __overlay_start + __startup_bytes;
     __image_end = __startup_load + __startup_bytes;
+    /* What only start-up uses of .bss: not in the file, crt0 clears it. */
+    .startup.bss __startup_copy_end (NOLOAD) : {
+        __startup_bss_start = .;
+        *(.startup.bss .startup.bss.*)
+        __startup_end = .;
+    }
     /* The start-up's stack: from the end of its code and data up to the
        host calls' stack, or further when that leaves less than it needs. */
-    __startup_stack = __startup_bytes > 0
+    __startup_stack = SIZEOF(.startup) > 0
         ? ALIGN(MAX(__host_stack_bottom, __startup_end + STARTUP_STACK_BYTES), 16)
         : __stack_top;
     /* The lowest address the start-up's stack may reach (for the counter's
        measure of its depth). */
-    __startup_stack_bottom = __startup_bytes > 0 ? __startup_end : __host_stack_bottom;
+    __startup_stack_bottom = SIZEOF(.startup) > 0 ? __startup_end : __host_stack_bottom;
     /* The block while start-up runs: crt0 checks that DOS gave that much and
        sets the block to it; DOS 31h keeps __block_paras of it. */
     __startup_paras = (MAX(__stack_top, __startup_stack) + 15) / 16;
