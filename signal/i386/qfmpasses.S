@@ -38,18 +38,60 @@
 
     .section .text.qfmpasses,"ax",@progbits
 
-// c[i] - c[-i], times \h, added to EDX (EAX, EBX scratch).
-.macro tap i, h
+// The constant multiplications are short LEA/shift/add chains where those
+// are cheaper than IMUL on the 386 and the 486; modulo 2^32 they give the
+// same products.  Each chain's factors, checked against the taps:
+#if K_QFM_HILBERT_TAP1 != 5 * (5 * 256 - (8 - 1))
+#error "TAP1's chain"
+#endif
+#if K_QFM_HILBERT_TAP3 != 1 + 8 * (1 + 8 * (1 + 8 * 4))
+#error "TAP3's chain"
+#endif
+#if K_QFM_HILBERT_TAP5 != 5 * 256 - 9
+#error "TAP5's chain"
+#endif
+#if K_QFM_HILBERT_TAP9 != (3 + 8) * 64
+#error "TAP9's chain"
+#endif
+#if K_QFM_HILBERT_TAP11 != 9 * 64 - 1
+#error "TAP11's chain"
+#endif
+#if K_QFM_HILBERT_TAP13 != 5 * (3 * 32 + 1)
+#error "TAP13's chain"
+#endif
+#if K_QFM_DERIVATIVE_TAP2 != 25 * 32 - 3
+#error "the derivative's TAP2 chain"
+#endif
+#if K_QFM_DERIVATIVE_TAP3 != 2 * 5 * 9
+#error "the derivative's TAP3 chain"
+#endif
+
+// EAX = c[i] - c[-i] (i = \i), EBX scratch.
+.macro difference i
     movswl C(\i), %eax
     movswl C(-\i), %ebx
     subl %ebx, %eax
-    imull $\h, %eax, %eax
-    addl %eax, %edx
+.endm
+
+// \r times the derivative's TAP2, \t scratch.
+.macro times_dt2 r, t
+    leal (\r,\r,2), \t              // 3
+    leal (\r,\r,4), \r              // 5
+    leal (\r,\r,4), \r              // 25
+    shll $5, \r                     // 800
+    subl \t, \r                     // 797
+.endm
+
+// \r times the derivative's TAP3.
+.macro times_dt3 r
+    leal (\r,\r,8), \r              // 9
+    leal (\r,\r,4), \r              // 45
+    addl \r, \r                     // 90
 .endm
 
 // Entry j: the in-phase derivative (TAP1 d1 - TAP2 d2 + TAP3 d3) >>
 // QFM_DERIVATIVE_SHIFT into a[j], d1 and d3 shared with the quadrature
-// channel, the Hilbert filter's sum times QFM_HILBERT_GAIN >>
+// channel, the Hilbert filter's sum (in EDX) times QFM_HILBERT_GAIN >>
 // QFM_HILBERT_SHIFT, into a[j + QFM_AHEAD].
 .macro CHANNELS
     movswl C(1), %ebx
@@ -58,25 +100,53 @@
     movswl C(3), %ecx
     movswl C(-3), %eax
     subl %eax, %ecx                 // d3
-    imull $K_QFM_HILBERT_TAP1, %ebx, %edx
-    imull $K_QFM_HILBERT_TAP3, %ecx, %eax
+    leal (%ebx,%ebx,4), %eax        // TAP1 d1: 5 d1
+    shll $8, %eax                   // 1280
+    leal 0(,%ebx,8), %edx
+    subl %ebx, %edx                 // 7
+    subl %edx, %eax                 // 1273
+    leal (%eax,%eax,4), %edx        // 6365
+    leal 0(,%ecx,4), %eax           // TAP3 d3: 4 d3
+    leal (%ecx,%eax,8), %eax        // 33
+    leal (%ecx,%eax,8), %eax        // 265
+    leal (%ecx,%eax,8), %eax        // 2121
     addl %eax, %edx
     imull $K_QFM_DERIVATIVE_TAP1, %ebx, %ebx
-    imull $K_QFM_DERIVATIVE_TAP3, %ecx, %ecx
+    times_dt3 %ecx
     addl %ecx, %ebx
     movswl C(2), %ecx
     movswl C(-2), %eax
     subl %eax, %ecx                 // d2
-    imull $K_QFM_DERIVATIVE_TAP2, %ecx, %ecx
+    times_dt2 %ecx, %eax
     subl %ecx, %ebx
     sarl $K_QFM_DERIVATIVE_SHIFT, %ebx
     movw %bx, A(0)
-    tap 5, K_QFM_HILBERT_TAP5
-    tap 7, K_QFM_HILBERT_TAP7
-    tap 9, K_QFM_HILBERT_TAP9
-    tap 11, K_QFM_HILBERT_TAP11
-    tap 13, K_QFM_HILBERT_TAP13
-    leal (%edx,%edx,2), %edx
+    difference 5
+    leal (%eax,%eax,4), %ebx        // 5
+    shll $8, %ebx                   // 1280
+    leal (%eax,%eax,8), %eax        // 9
+    subl %eax, %ebx                 // 1271
+    addl %ebx, %edx
+    difference 7
+    imull $K_QFM_HILBERT_TAP7, %eax, %eax
+    addl %eax, %edx
+    difference 9
+    leal (%eax,%eax,2), %ebx        // 3
+    leal (%ebx,%eax,8), %eax        // 11
+    shll $6, %eax                   // 704
+    addl %eax, %edx
+    difference 11
+    leal (%eax,%eax,8), %ebx        // 9
+    shll $6, %ebx                   // 576
+    subl %eax, %ebx                 // 575
+    addl %ebx, %edx
+    difference 13
+    leal (%eax,%eax,2), %ebx        // 3
+    shll $5, %ebx                   // 96
+    addl %eax, %ebx                 // 97
+    leal (%ebx,%ebx,4), %ebx        // 485
+    addl %ebx, %edx
+    leal (%edx,%edx,2), %edx        // times the gain, 6
     addl %edx, %edx
     sarl $K_QFM_HILBERT_SHIFT, %edx
     movw %dx, A(K_QFM_AHEAD)
@@ -94,12 +164,12 @@
     movswl QCH(2), %eax
     movswl QCH(-2), %ecx
     subl %ecx, %eax
-    imull $K_QFM_DERIVATIVE_TAP2, %eax, %eax
+    times_dt2 %eax, %ecx
     subl %eax, %ebx
     movswl QCH(3), %eax
     movswl QCH(-3), %ecx
     subl %ecx, %eax
-    imull $K_QFM_DERIVATIVE_TAP3, %eax, %eax
+    times_dt3 %eax
     addl %eax, %ebx
     sarl $K_QFM_DERIVATIVE_SHIFT, %ebx
     movswl %bx, %ebx                // Q'
