@@ -40,8 +40,11 @@
 
 // The constant multiplications are short LEA/shift/add chains where those
 // are cheaper than IMUL on the 386 and the 486; modulo 2^32 they give the
-// same products.  Each chain's factors, checked against the taps:
-#if K_QFM_HILBERT_TAP1 != 5 * (5 * 256 - (8 - 1))
+// same sums.  The derivative's taps share a factor: TAP1 d1 + TAP3 d3 =
+// 30 (131 d1 + 3 d3).  Independent chains are interleaved so that no LEA
+// takes a register the instruction just before it wrote (a 486 stall).
+// Each chain's factors, checked against the taps:
+#if K_QFM_HILBERT_TAP1 != 5 * (1 + 8 * (5 * 32 - 1))
 #error "TAP1's chain"
 #endif
 #if K_QFM_HILBERT_TAP3 != 1 + 8 * (1 + 8 * (1 + 8 * 4))
@@ -59,93 +62,88 @@
 #if K_QFM_HILBERT_TAP13 != 5 * (3 * 32 + 1)
 #error "TAP13's chain"
 #endif
+#if K_QFM_DERIVATIVE_TAP1 != 3 * 5 * 2 * (128 + 3) || \
+    K_QFM_DERIVATIVE_TAP3 != 3 * 5 * 2 * 3
+#error "the derivative's TAP1 and TAP3 chain"
+#endif
 #if K_QFM_DERIVATIVE_TAP2 != 25 * 32 - 3
 #error "the derivative's TAP2 chain"
 #endif
-#if K_QFM_DERIVATIVE_TAP3 != 2 * 5 * 9
-#error "the derivative's TAP3 chain"
-#endif
-
-// EAX = c[i] - c[-i] (i = \i), EBX scratch.
-.macro difference i
-    movswl C(\i), %eax
-    movswl C(-\i), %ebx
-    subl %ebx, %eax
-.endm
-
-// \r times the derivative's TAP2, \t scratch.
-.macro times_dt2 r, t
-    leal (\r,\r,2), \t              // 3
-    leal (\r,\r,4), \r              // 5
-    leal (\r,\r,4), \r              // 25
-    shll $5, \r                     // 800
-    subl \t, \r                     // 797
-.endm
-
-// \r times the derivative's TAP3.
-.macro times_dt3 r
-    leal (\r,\r,8), \r              // 9
-    leal (\r,\r,4), \r              // 45
-    addl \r, \r                     // 90
-.endm
 
 // Entry j: the in-phase derivative (TAP1 d1 - TAP2 d2 + TAP3 d3) >>
 // QFM_DERIVATIVE_SHIFT into a[j], d1 and d3 shared with the quadrature
 // channel, the Hilbert filter's sum (in EDX) times QFM_HILBERT_GAIN >>
 // QFM_HILBERT_SHIFT, into a[j + QFM_AHEAD].
 .macro CHANNELS
-    movswl C(1), %ebx
-    movswl C(-1), %eax
-    subl %eax, %ebx                 // d1
     movswl C(3), %ecx
     movswl C(-3), %eax
     subl %eax, %ecx                 // d3
-    leal (%ebx,%ebx,4), %eax        // TAP1 d1: 5 d1
-    shll $8, %eax                   // 1280
-    leal 0(,%ebx,8), %edx
-    subl %ebx, %edx                 // 7
-    subl %edx, %eax                 // 1273
-    leal (%eax,%eax,4), %edx        // 6365
-    leal 0(,%ecx,4), %eax           // TAP3 d3: 4 d3
-    leal (%ecx,%eax,8), %eax        // 33
-    leal (%ecx,%eax,8), %eax        // 265
-    leal (%ecx,%eax,8), %eax        // 2121
-    addl %eax, %edx
-    imull $K_QFM_DERIVATIVE_TAP1, %ebx, %ebx
-    times_dt3 %ecx
-    addl %ecx, %ebx
+    movswl C(1), %ebx
+    movswl C(-1), %eax
+    leal 0(,%ecx,4), %edx           // 4 d3
+    subl %eax, %ebx                 // d1
+    leal (%ecx,%edx,8), %edx        // 33 d3
+    leal (%ebx,%ebx,4), %eax        // 5 d1
+    leal (%ecx,%edx,8), %edx        // 265 d3
+    shll $5, %eax                   // 160 d1
+    leal (%ecx,%edx,8), %edx        // 2121 d3, TAP3 d3
+    subl %ebx, %eax                 // 159 d1
+    addl %ebx, %ecx                 // d1 + d3
+    leal (%ebx,%eax,8), %eax        // 1273 d1
+    leal (%ecx,%ecx,2), %ecx        // 3 (d1 + d3)
+    leal (%eax,%eax,4), %eax        // 6365 d1, TAP1 d1
+    shll $7, %ebx                   // 128 d1
+    addl %eax, %edx                 // the filter's sum so far
+    addl %ecx, %ebx                 // 131 d1 + 3 d3
     movswl C(2), %ecx
     movswl C(-2), %eax
+    leal (%ebx,%ebx,2), %ebx        // times 3
     subl %eax, %ecx                 // d2
-    times_dt2 %ecx, %eax
-    subl %ecx, %ebx
+    leal (%ebx,%ebx,4), %ebx        // times 15
+    leal (%ecx,%ecx,2), %eax        // 3 d2
+    addl %ebx, %ebx                 // TAP1 d1 + TAP3 d3
+    leal (%ecx,%ecx,4), %ecx        // 5 d2
+    addl %eax, %ebx                 // + 3 d2
+    leal (%ecx,%ecx,4), %ecx        // 25 d2
+    shll $5, %ecx                   // 800 d2
+    subl %ecx, %ebx                 // - TAP2 d2 in all
     sarl $K_QFM_DERIVATIVE_SHIFT, %ebx
     movw %bx, A(0)
-    difference 5
-    leal (%eax,%eax,4), %ebx        // 5
-    shll $8, %ebx                   // 1280
-    leal (%eax,%eax,8), %eax        // 9
-    subl %eax, %ebx                 // 1271
-    addl %ebx, %edx
-    difference 7
-    imull $K_QFM_HILBERT_TAP7, %eax, %eax
-    addl %eax, %edx
-    difference 9
-    leal (%eax,%eax,2), %ebx        // 3
-    leal (%ebx,%eax,8), %eax        // 11
-    shll $6, %eax                   // 704
-    addl %eax, %edx
-    difference 11
-    leal (%eax,%eax,8), %ebx        // 9
-    shll $6, %ebx                   // 576
-    subl %eax, %ebx                 // 575
-    addl %ebx, %edx
-    difference 13
-    leal (%eax,%eax,2), %ebx        // 3
-    shll $5, %ebx                   // 96
-    addl %eax, %ebx                 // 97
-    leal (%ebx,%ebx,4), %ebx        // 485
-    addl %ebx, %edx
+    movswl C(5), %eax
+    movswl C(-5), %ecx
+    movswl C(7), %ebx
+    subl %ecx, %eax                 // d5
+    movswl C(-7), %ecx
+    subl %ecx, %ebx                 // d7
+    leal (%eax,%eax,4), %ecx        // 5 d5
+    imull $K_QFM_HILBERT_TAP7, %ebx, %ebx
+    leal (%eax,%eax,8), %eax        // 9 d5
+    shll $8, %ecx                   // 1280 d5
+    addl %ebx, %edx                 // + TAP7 d7
+    subl %eax, %ecx                 // 1271 d5
+    movswl C(9), %eax
+    movswl C(-9), %ebx
+    addl %ecx, %edx                 // + TAP5 d5
+    subl %ebx, %eax                 // d9
+    movswl C(11), %ecx
+    leal (%eax,%eax,2), %ebx        // 3 d9
+    leal (%ebx,%eax,8), %eax        // 11 d9
+    movswl C(-11), %ebx
+    shll $6, %eax                   // 704 d9
+    subl %ebx, %ecx                 // d11
+    addl %eax, %edx                 // + TAP9 d9
+    leal (%ecx,%ecx,8), %ebx        // 9 d11
+    movswl C(13), %eax
+    shll $6, %ebx                   // 576 d11
+    subl %ecx, %ebx                 // 575 d11
+    movswl C(-13), %ecx
+    addl %ebx, %edx                 // + TAP11 d11
+    subl %ecx, %eax                 // d13
+    leal (%eax,%eax,2), %ebx        // 3 d13
+    shll $5, %ebx                   // 96 d13
+    addl %eax, %ebx                 // 97 d13
+    leal (%ebx,%ebx,4), %ebx        // 485 d13
+    addl %ebx, %edx                 // + TAP13 d13
     leal (%edx,%edx,2), %edx        // times the gain, 6
     addl %edx, %edx
     sarl $K_QFM_HILBERT_SHIFT, %edx
@@ -159,36 +157,43 @@
 .macro FREQUENCY
     movswl QCH(1), %ebx
     movswl QCH(-1), %eax
-    subl %eax, %ebx
-    imull $K_QFM_DERIVATIVE_TAP1, %ebx, %ebx
+    movswl QCH(3), %ecx
+    subl %eax, %ebx                 // q1
+    movswl QCH(-3), %eax
+    subl %eax, %ecx                 // q3
+    addl %ebx, %ecx                 // q1 + q3
+    shll $7, %ebx                   // 128 q1
+    leal (%ecx,%ecx,2), %ecx        // 3 (q1 + q3)
     movswl QCH(2), %eax
+    addl %ecx, %ebx                 // 131 q1 + 3 q3
     movswl QCH(-2), %ecx
-    subl %ecx, %eax
-    times_dt2 %eax, %ecx
-    subl %eax, %ebx
-    movswl QCH(3), %eax
-    movswl QCH(-3), %ecx
-    subl %ecx, %eax
-    times_dt3 %eax
-    addl %eax, %ebx
-    sarl $K_QFM_DERIVATIVE_SHIFT, %ebx
-    movswl %bx, %ebx                // Q'
+    subl %ecx, %eax                 // q2
+    leal (%ebx,%ebx,2), %ebx        // times 3
+    leal (%eax,%eax,2), %ecx        // 3 q2
+    leal (%ebx,%ebx,4), %ebx        // times 15
+    leal (%eax,%eax,4), %eax        // 5 q2
+    addl %ebx, %ebx                 // TAP1 q1 + TAP3 q3
+    leal (%eax,%eax,4), %eax        // 25 q2
+    addl %ecx, %ebx                 // + 3 q2
+    shll $5, %eax                   // 800 q2
+    subl %eax, %ebx                 // - TAP2 q2 in all
+    shll $16 - K_QFM_DERIVATIVE_SHIFT, %ebx  // >> the shift, as 16 bits
+    sarl $16, %ebx                  // Q'
     movswl C(-K_QFM_REACH), %ecx    // I
     imull %ecx, %ebx
     sarl $K_QFM_PRODUCT_SHIFT, %ebx
-    movswl QCH(0), %eax             // Q
-    movswl KSLOT, %edx              // I'
-    imull %eax, %edx
-    sarl $K_QFM_PRODUCT_SHIFT, %edx
-    subl %ebx, %edx
-    shll $K_QFM_SCALE_SHIFT, %edx
-    imull %eax, %eax
+    movswl QCH(0), %edx             // Q
+    movswl KSLOT, %eax              // I'
+    imull %edx, %eax
+    imull %edx, %edx
     imull %ecx, %ecx
-    addl %ecx, %eax
-    sarl $K_QFM_AMPLITUDE_SHIFT, %eax
-    incw %ax
-    movswl %ax, %ecx
-    movl %edx, %eax
+    addl %edx, %ecx
+    sarl $K_QFM_AMPLITUDE_SHIFT, %ecx
+    incw %cx
+    movswl %cx, %ecx
+    sarl $K_QFM_PRODUCT_SHIFT, %eax
+    subl %ebx, %eax
+    shll $K_QFM_SCALE_SHIFT, %eax
     cltd
     idivl %ecx
     movw %ax, KSLOT
@@ -201,8 +206,7 @@
     movswl \at(%di), %edx
     subl %edx, %eax
     addl %eax, %ebp
-    movl %ebp, %eax
-    shll $3, %eax
+    leal 0(,%ebp,8), %eax
     subl %ebp, %eax
     sarl $HZ_HALF_SHIFT, %eax
     movw %ax, \at(%di)
