@@ -74,7 +74,11 @@ LD="ld -m elf_i386 --no-warn-rwx-segments --gc-sections"
 # entry points reach.  A first link from those entry points tells which
 # sections the rest of the program alone uses; they are renamed .startup.*
 # in copies of the objects, and kavix.ld lays them where nothing resident
-# lives (the jump at 100h stays where DOS enters).
+# lives (the jump at 100h stays where DOS enters).  The overlay region's
+# tenants, the quadrature arrays and the 8-bit FM carrier table, are renamed
+# .overlay.* there too: kavix.ld lays them behind .bss, whose wildcard would
+# take them otherwise.
+overlay=".bss.qfm=.overlay.qfm .bss.outsignal8=.overlay.outsignal8"
 if [ -f "$work/platform_dos_entries.S.o" ]; then
   $LD -T "$src/platform/dos/resident.ld" --print-gc-sections \
       -o "$work/$name.resident.elf" $objs 2> "$work/$name.gc" || {
@@ -85,6 +89,7 @@ if [ -f "$work/platform_dos_entries.S.o" ]; then
     renames=$(sed -n "s|^ld: removing unused section '\([^']*\)' in file '$o'\$|\1|p" "$work/$name.gc" |
               grep -E '^\.(text|rodata|data|bss)(\.|$)' | grep -vx '\.text\.crt0' |
               sed 's|.*|--rename-section &=.startup&|')
+    for r in $overlay; do renames="$renames --rename-section $r"; done
     c="$work/startup/$(basename "$o")"
     # shellcheck disable=SC2086
     objcopy $renames "$o" "$c"
@@ -98,5 +103,6 @@ objcopy -O binary "$work/$name.elf" "$out"
 # Sizes for the record: file, and the whole resident block from the PSP on.
 sym() { printf '%d' "0x$(nm "$work/$name.elf" | awk -v s="$1" '$3==s{print $1}')"; }
 img=$(sym __image_end); b0=$(sym __bss_start); b1=$(sym __bss_end); top=$(sym __stack_top)
-ov0=$(sym __overlay_start); ov1=$(sym __startup_end)
-echo "$out: file $((img - 256)) bytes (start-up code and data $((ov1 - ov0)) of them, laid under the quadrature arrays), bss $((b1 - b0)) bytes, resident block $top bytes ($(((top + 15) / 16)) paragraphs)" > "$work/$name.size"
+ov0=$(sym __overlay_start); ov1=$(sym __overlay_end); su=$(sym __startup_bytes)
+sp=$(sym __startup_paras)
+echo "$out: file $((img - 256)) bytes (start-up code and data $su of them, run from the overlay region on), bss $((b1 - b0)) bytes, overlay region $((ov1 - ov0)) bytes, resident block $top bytes ($(((top + 15) / 16)) paragraphs), block while start-up runs $((sp * 16)) bytes ($sp paragraphs)" > "$work/$name.size"

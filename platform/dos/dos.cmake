@@ -53,6 +53,7 @@ function(dos_program name output)
     COMMAND ${DOS_BUILD} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/dos-obj/${name}
             ${output} ${ARGN}
     DEPENDS ${deps} ${DOS_HEADERS} ${DOS_BUILD} ${DOS_DIR}/kavix.ld
+            ${DOS_DIR}/resident.ld
     COMMENT "Building ${name} for DOS"
     VERBATIM)
   add_custom_target(dos_${name} ALL DEPENDS ${output})
@@ -74,8 +75,8 @@ dos_program(FOREIGN ${CMAKE_BINARY_DIR}/dos/FOREIGN.COM
 dos_program(CALIB ${CMAKE_BINARY_DIR}/dos/CALIB.COM
   ${DOS_PLATFORM} tests/dos/calibdump.cpp config/calib.cpp)
 
-# Nothing resident may refer to the start-up code laid under the quadrature
-# arrays (checked on the relocations that the link keeps).
+# Nothing resident may refer to the start-up code, which the resident block
+# does not keep (checked on the relocations that the link keeps).
 add_test(NAME dos_resident_check
   COMMAND ${CMAKE_SOURCE_DIR}/tests/dos/resident-check
           ${CMAKE_BINARY_DIR}/dos-obj/KAVIX/KAVIX.elf)

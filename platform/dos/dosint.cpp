@@ -52,8 +52,16 @@ void setvect(uint8_t vector, farptr handler)
                  : "memory", "cc");
 }
 
+// The resident block's paragraphs (kavix.ld).
+extern "C" char __block_paras[];
+
 void keep(uint8_t return_code, uint16_t paragraphs)
 {
+    // While start-up runs, the program's block also holds the start-up's
+    // code and stack behind the resident part (crt0.S): that much goes.
+    uint16_t resident = (uint16_t)(uintptr_t)__block_paras;
+    if (paragraphs > resident)
+        paragraphs = resident;
     restore_fpu();  // from here on the x87 is the next program's
     asm volatile("int $0x21"
                  :

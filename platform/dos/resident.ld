@@ -18,6 +18,12 @@ SECTIONS
     PROVIDE(__bss_start = .);
     PROVIDE(__bss_end = .);
     PROVIDE(__block_paras = 0);
+    PROVIDE(__startup_paras = 0);
+    PROVIDE(__startup_bytes = 0);
+    PROVIDE(__startup_end = .);
+    PROVIDE(__startup_bss_start = .);
+    PROVIDE(__startup_copy_end = .);
+    PROVIDE(__image_end = .);
     PROVIDE(__init_array_start = .);
     PROVIDE(__init_array_end = .);
     /DISCARD/ : {

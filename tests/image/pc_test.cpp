@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "imagepc/elf_symbols.h"
 #include "imagepc/image_driver.h"
 #include "imagepc/pc.h"
 
@@ -118,6 +119,40 @@ TEST(StartUp, WithoutAnX87RefusesBeforeTouchingAnything)
         EXPECT_TRUE(std::equal(vectors.begin(), vectors.end(), pc.memory()));
         EXPECT_EQ(pc.pic_mask(0), masks[0]);
         EXPECT_EQ(pc.pic_mask(1), masks[1]);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up's code and stack lie behind the resident part, so the image
+// needs a larger block while it starts (__startup_paras) than it keeps
+// (__block_paras).  It checks that block before it writes anything, and
+// DOS 31h keeps the resident part alone, whatever block it ran in.
+TEST(StartUp, ChecksTheBlockItStartsInAndKeepsOnlyTheResidentPart)
+{
+    image::Symbols sym(image::default_elf());
+    uint16_t need = (uint16_t)sym.at("__startup_paras");
+    uint16_t resident = (uint16_t)sym.at("__block_paras");
+    ASSERT_GE(need, resident);
+    std::vector<uint8_t> com = image::read_file(image::default_com());
+    for (uint16_t given :
+         {(uint16_t)(need + 256), need, (uint16_t)(need - 1)}) {
+        image::Pc pc;
+        uint16_t psp = (uint16_t)(image::Pc::MEMORY_TOP - given);
+        image::Pc::Outcome out = pc.run_program(
+            com, psp, " -K3F8", {"BLASTER=A220 I5 D1 H5 T6"}, "C:\\KAVIX.COM");
+        if (given < need) {
+            EXPECT_FALSE(out.resident);
+            EXPECT_EQ(out.code, 1);
+            EXPECT_EQ(pc.console(), "Not enough memory.\r\n");
+            continue;
+        }
+        EXPECT_TRUE(out.resident) << given << " paragraphs: " << pc.console();
+        EXPECT_EQ(out.kept_paragraphs, resident) << given << " paragraphs";
+        EXPECT_EQ(pc.block_paragraphs(psp), resident) << given << " paragraphs";
+        EXPECT_TRUE(pc.complaints().empty()) << pc.complaints().front();
     }
 }
 
