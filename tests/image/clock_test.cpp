@@ -18,12 +18,15 @@ struct priced {
 
 // Runs setup, then the measured bytes, then what follows (a branch's
 // target, say), then DOS's exit, as a .COM at 1000h:0100h; prices only the
-// instructions that lie in the measured bytes.
+// instructions that lie in the measured bytes.  A jump between setup and
+// measured bytes empties the 386SX's prefetch queue.
 priced run(const bytes &setup, const bytes &measured, const bytes &after = {})
 {
     const uint16_t PSP = 0x1000;
     bytes program = setup;
-    uint32_t first = PSP * 16u + 0x100 + (uint32_t)setup.size();
+    for (uint8_t b : {0xEB, 0x01, 0x90})  // jmp over a nop
+        program.push_back(b);
+    uint32_t first = PSP * 16u + 0x100 + (uint32_t)program.size();
     uint32_t end = first + (uint32_t)measured.size();
     program.insert(program.end(), measured.begin(), measured.end());
     program.insert(program.end(), after.begin(), after.end());
@@ -42,8 +45,9 @@ priced run(const bytes &setup, const bytes &measured, const bytes &after = {})
     return p;
 }
 
-const uint8_t NOP = 0x90;  // ends a setup: it writes no register, so the
-                           // measured code pays no interlock for it
+// Ends each setup; the jump after it writes no register either, so the
+// measured code pays no interlock for the setup.
+const uint8_t NOP = 0x90;
 
 TEST(ClockModel, PricesSequencesAsTheClockTableDoes)
 {
@@ -136,7 +140,7 @@ TEST(ClockModel, PricesSequencesAsTheClockTableDoes)
          {0xBB, 0x00, 0x03, NOP, 0x8B, 0x07},
          {},
          9,
-         13.5,
+         12,
          3},
         // Branches: taken 7 + m (m = the target's length), not taken 3.
         {"jnz taken to a 3-byte add",
@@ -211,6 +215,14 @@ TEST(ClockModel, PricesSequencesAsTheClockTableDoes)
          2,
          16.5,
          2},
+        // ... unless a long instruction before left the prefetcher time.
+        {"imul %cx; movl $0x12345678, (%bx)",
+         {0xB9, 90, 0, 0xBB, 0x00, 0x03, NOP},
+         {0xF7, 0xE9, 0x66, 0xC7, 0x07, 0x78, 0x56, 0x34, 0x12},
+         {},
+         15,
+         19.5,
+         19},
         // REP MOVSB: 5 + 4n (486: 12 + 3n); the SX's bus binds per element.
         {"rep movsb, CX = 10",
          {0xB9, 10, 0, 0xBE, 0x00, 0x02, 0xBF, 0x00, 0x03, 0xFC, NOP},
