@@ -5,7 +5,8 @@
 //
 //   void qfm_passes(const int16_t *x);
 //
-// Called as the compiled code calls (EBX, ESI, EDI, EBP kept, DS = ES).
+// Called as the compiled code calls (EBX, ESI, EDI, EBP kept, DS = ES, the
+// direction flag clear).
 // Entries 0 ... 6 get their channels (CHANNELS) in a loop of their own;
 // entry 3, the first with all its neighbours, its frequency (FREQUENCY),
 // which entries 0 ... 2 repeat; then each entry j its channels, entry j - 3
@@ -199,7 +200,7 @@
     movw %ax, KSLOT
 .endm
 
-// The frequency in AX joins the sum, that of the entry \at bytes below DI
+// The frequency in AX joins the sum, that of the entry at offset \at from DI
 // leaves it, and the window's reading takes that entry's slot.
 .macro WINDOW at
     movswl %ax, %eax
