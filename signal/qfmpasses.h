@@ -13,7 +13,7 @@
 //                     the derivative of entry j + QFM_REACH has taken it;
 //   a[j]              its in-phase derivative, until entry j's frequency
 //                     replaces it, which stays until the window has moved
-//                     past it, when the reading at position j - QFM_AVERAGE
+//                     past it, when the reading at read position j
 //                     replaces it;
 //   a[loc]            at the end, the reading in Hz at position loc (-1 ...
 //                     RX_BLOCK - 1): the mean of the frequencies of entries
