@@ -30,12 +30,12 @@ extern "C" HOT_CALL uint8_t getvalue(int16_t f, int16_t mode);
 int16_t fm8_frequency(const session_state &s, const void *block);
 int16_t qfm16_frequency(const session_state &s);
 
-// Quadrature FM: per-block preparation and its work arrays.
-enum { QFM_ENTRIES = 1550 };
+// Quadrature FM: per-block preparation and its work slots (their layout in
+// signal/qfmpasses.h); after the preparation, slot QFM_FRONT + loc holds the
+// frequency in Hz read at position loc.
+enum { QFM_ENTRIES = 1550, QFM_FRONT = 46, QFM_AHEAD = 7 };
 struct qfm_arrays {
-    int16_t ich[QFM_ENTRIES], qch[QFM_ENTRIES];
-    int16_t ichdt[QFM_ENTRIES], qchdt[QFM_ENTRIES];
-    int16_t ampl[QFM_ENTRIES], freq[QFM_ENTRIES];
+    int16_t slot[QFM_FRONT + QFM_ENTRIES + QFM_AHEAD];
 };
 extern qfm_arrays qfm;
 void processqfm16(const void *block);

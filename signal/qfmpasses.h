@@ -1,15 +1,30 @@
-// The two passes of the quadrature FM block preparation over every entry
-// but the three at each end that lack neighbours for the derivative: the
+// The quadrature FM block preparation, one walk over every entry: the
 // channels, the amplitude, both derivatives and the instantaneous frequency
-// into ich, qch, ampl, ichdt, qchdt and freq.  The hot part of quadrature
-// reception; the DOS build has it in assembly (signal/i386/qfmpasses.S,
-// which takes the constants below from signal/i386/offsets.cpp) instead of
-// qfmpasses.cpp, held to the same arrays by the bit-exactness test of the
-// DOS image.
+// of each, and the 50-entry window sums the value walk reads, in Hz.  The
+// hot part of quadrature reception; the DOS build has it in assembly
+// (signal/i386/qfmpasses.S, which takes the constants below from
+// signal/i386/offsets.cpp) instead of qfmpasses.cpp, held to the same
+// readings by the bit-exactness test of the DOS image.
+//
+// Nothing but the window sums outlives the walk, so one array of slots
+// (qfm.slot, signal/demod.h) carries every entry's intermediates for as long
+// as they are needed.  Slot s stands at a[s - QFM_FRONT]; entry j uses
+//   a[j + QFM_AHEAD]  its quadrature channel, from entry j's channels until
+//                     the derivative of entry j + QFM_REACH has taken it;
+//   a[j]              its in-phase derivative, until entry j's frequency
+//                     replaces it, which stays until the window has moved
+//                     past it, when the reading at read position j
+//                     replaces it;
+//   a[loc]            at the end, the reading in Hz at position loc (-1 ...
+//                     RX_BLOCK - 1): the mean of the frequencies of entries
+//                     loc + 1 ... loc + QFM_AVERAGE.
+// The QFM_FRONT slots below entry 0 are zero while the first windows fill.
 #ifndef KAVIX_SIGNAL_QFMPASSES_H
 #define KAVIX_SIGNAL_QFMPASSES_H
 
 #include <stdint.h>
+
+#include "signal/demod.h"
 
 enum {
     QFM_REACH = 3,  // neighbours the derivative takes on each side
@@ -42,8 +57,26 @@ enum {
     // The frequency: ((Q I' >> PRODUCT_SHIFT) - (I Q' >> PRODUCT_SHIFT)) <<
     // SCALE_SHIFT over the amplitude + 1.
     QFM_PRODUCT_SHIFT = 13,
-    QFM_SCALE_SHIFT = 9
+    QFM_SCALE_SHIFT = 9,
+
+    QFM_AVERAGE = 50  // frequencies behind one reading
 };
+
+// The front slots are those the first windows' sums read while they fill:
+// entry QFM_REACH + 1 is the first whose window reaches below entry 0.
+static_assert(QFM_FRONT == QFM_AVERAGE - QFM_REACH - 1, "front slots");
+// The quadrature channels of entries j - 2 QFM_REACH ... j wait above the
+// in-phase derivatives of entries j - QFM_REACH ... j.
+static_assert(QFM_AHEAD == 2 * QFM_REACH + 1, "quadrature slots");
+
+// The reading in Hz of a window sum: the mean of the 50 frequencies times
+// 700 / 1024 (the nominal 43200 samples per second), i.e. the sum times
+// 14 / 1024 (exact).
+enum { QFM_HZ_FACTOR = 14, QFM_HZ_SHIFT = 10 };
+HOT_INLINE int16_t qfm_hz(int32_t sum)
+{
+    return (int16_t)((sum * QFM_HZ_FACTOR) >> QFM_HZ_SHIFT);
+}
 
 // x: sample 0 of the block, with the history in front of it.
 extern "C" void qfm_passes(const int16_t *x);

@@ -110,7 +110,8 @@ void emit_offsets(void)
     CONSTANT(QFM_PRODUCT_SHIFT);
     CONSTANT(QFM_SCALE_SHIFT);
     CONSTANT(QFM_AVERAGE);
-    CONSTANT(QFM_SLIDE_LIMIT);
+    CONSTANT(QFM_FRONT);
+    CONSTANT(QFM_AHEAD);
     CONSTANT(QFM_HZ_FACTOR);
     CONSTANT(QFM_HZ_SHIFT);
 
@@ -150,13 +151,8 @@ void emit_offsets(void)
     FIELD(R, rx_block, samples);
     FIELD(R, rx_block, rxmode);
 
-    // The quadrature work arrays, one object.
-    ARRAY_FIELD(QFM, qfm_arrays, ich);
-    ARRAY_FIELD(QFM, qfm_arrays, qch);
-    ARRAY_FIELD(QFM, qfm_arrays, ichdt);
-    ARRAY_FIELD(QFM, qfm_arrays, qchdt);
-    ARRAY_FIELD(QFM, qfm_arrays, ampl);
-    ARRAY_FIELD(QFM, qfm_arrays, freq);
+    // The quadrature work slots, one object.
+    ARRAY_FIELD(QFM, qfm_arrays, slot);
 
     // The calibration and the carrier tables.
     OBJECT(samplerate);

@@ -23,7 +23,7 @@ add_dependencies(kavix_icount dos_KAVIX)
 # change that costs instructions or clocks in a hook fails here.  The clock
 # budgets are the figures measured when they came in, plus about 2 %.
 add_test(NAME image_icount COMMAND kavix_icount
-  --max demodqfm16=105 --max demodqfm16-table2=105
+  --max demodqfm16=150 --max demodqfm16-table2=150
   --max demodfm8=45 --max demodfm8-table2=45
   --max demodam16=22 --max demodam8=20
   --max modam16=17 --max modam8=17 --max modfm16=17 --max modfm8=17

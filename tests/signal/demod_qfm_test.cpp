@@ -1,6 +1,7 @@
 // Quadrature FM reception (16-bit): clean tones at 43200 samples per second.
 #include "fixture.h"
 #include "session/session.h"
+#include "tests/signal/reference_hooks.h"
 
 #include <math.h>
 
@@ -108,28 +109,57 @@ TEST_F(QfmReception, ReadingsAtTheBlockEdgesAgreeWithTheMiddle)
     }
 }
 
+// The plain per-position form of the preparation (all six arrays in
+// ref::, its walk idle without a data rate) over the block just filled.
+static void plain_arrays()
+{
+    int32_t rate10 = session.datarate10;
+    session.datarate10 = 0;
+    ref::demodqfm16(session, (void *)sig::current16());
+    session.datarate10 = rate10;
+}
+
 TEST_F(QfmReception, AveragesTheFiftyPositionsUpToTheReadPosition)
 {
-    // Entry j is position j - 50: at read position 700 the value averages
-    // entries 701 ... 750, and (S * 700 / 50) >> 10 scales the sum.
-    for (int j = 0; j < QFM_ENTRIES; j++)
-        qfm.freq[j] = (j >= 701 && j <= 750) ? 2000 : -30000;
-    session.currentloc = 700;
-    EXPECT_EQ(qfm16_frequency(session), (50 * 2000 * 14) >> 10);
-    for (int j = 0; j < QFM_ENTRIES; j++)
-        qfm.freq[j] = (j >= 701 && j <= 750) ? -7 : 0;
-    EXPECT_EQ(qfm16_frequency(session), -5);  // -4.79 rounds down in the shift
-    session.rxmode = -2;
-    demodsample_qfm16(session);
-    EXPECT_EQ(session.currentvalue, 3);
+    // Entry j is position j - 50: at read position loc the reading averages
+    // entries loc + 1 ... loc + 50, and (S * 700 / 50) >> 10 scales the sum,
+    // rounding down.  A step in frequency and noise make every sum differ.
+    struct {
+        const char *name;
+        sig::Wave w;
+    } cases[] = {
+        {"step",
+         [](int64_t n) {
+             return 9000 *
+                    sin(2 * M_PI * (n < 700 ? 1200.0 : 2200.0) * n / 43200);
+         }},
+        {"noise",
+         [](int64_t n) { return (double)(int16_t)(n * 2654435761u >> 16); }},
+    };
+    for (const auto &c : cases) {
+        sig::fill16(0, 0, c.w);
+        processqfm16(sig::current16());
+        plain_arrays();
+        for (int16_t at = -1; at < 1500; at++) {
+            int32_t sum = 0;
+            for (int i = 1; i <= 50; i++)
+                sum += ref::freq[at + i];
+            session.currentloc = at;
+            ASSERT_EQ(qfm16_frequency(session),
+                      (int16_t)floor(sum * 700.0 / 50 / 1024))
+                << c.name << " " << at;
+        }
+    }
 }
 
 TEST_F(QfmReception, SilenceReadsZero)
 {
     sig::fill16(0, 0, sig::level(0));
     processqfm16(sig::current16());
-    for (int j = 0; j < QFM_ENTRIES; j++)
-        ASSERT_EQ(qfm.freq[j], 0) << j;
+    for (int16_t at = -1; at < 1500; at++) {
+        session.currentloc = at;
+        ASSERT_EQ(qfm16_frequency(session), 0) << at;
+    }
     session.currentloc = 700;
     session.rxmode = 1;
     demodsample_qfm16(session);
@@ -151,14 +181,23 @@ TEST_F(QfmReception, BothChannelsAtTheirMostNegativeStillDivide)
     x[m + 1] = -32768;
     x[m - 1] = 32767;
     x[m + 3] = 27921;
-    processqfm16(sig::current16());
+    plain_arrays();
     const int j = 700 + 50;
-    EXPECT_EQ(qfm.ich[j], -32768);
-    EXPECT_EQ(qfm.qch[j], -32768);
-    EXPECT_EQ(qfm.ampl[j], -32768);
-    int32_t d = (((int32_t)qfm.qch[j] * qfm.ichdt[j]) >> 13) -
-                (((int32_t)qfm.ich[j] * qfm.qchdt[j]) >> 13);
-    EXPECT_EQ(qfm.freq[j], (int16_t)((d * 512) / -32767));
+    EXPECT_EQ(ref::ich[j], -32768);
+    EXPECT_EQ(ref::qch[j], -32768);
+    EXPECT_EQ(ref::ampl[j], -32768);
+    int32_t d = (((int32_t)ref::qch[j] * ref::ichdt[j]) >> 13) -
+                (((int32_t)ref::ich[j] * ref::qchdt[j]) >> 13);
+    EXPECT_EQ(ref::freq[j], (int16_t)((d * 512) / -32767));
+    // The driver reads that entry's frequency in the windows that hold it.
+    processqfm16(sig::current16());
+    for (int16_t at = 700 - 50; at < 700; at++) {
+        int32_t sum = 0;
+        for (int i = 1; i <= 50; i++)
+            sum += ref::freq[at + i];
+        session.currentloc = at;
+        ASSERT_EQ(qfm16_frequency(session), (sum * 14) >> 10) << at;
+    }
 }
 
 TEST_F(QfmReception, HookMapsTheToneThroughTheValueTable)

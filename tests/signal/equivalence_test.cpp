@@ -131,6 +131,26 @@ const int32_t rx_rates10[] = {10,    20,    100,   3000, 12000,
                               40000, 48000, 50000, 65530};
 const int16_t corrections[] = {0, 104, -1882, 32767, -32768};
 
+// The quadrature preparation keeps only the reading at each position: the
+// mean the plain form takes over its frequencies, at every position a walk
+// can read.
+::testing::AssertionResult same_qfm_readings()
+{
+    for (int16_t loc = -1; loc < RX_BLOCK; loc++) {
+        int32_t sum = 0;
+        for (int i = 1; i <= 50; i++)
+            sum += ref::freq[loc + i];
+        int32_t hz = (sum * 700 / 50) >> 10;
+        session.currentloc = loc;
+        if (qfm16_frequency(session) != hz)
+            return ::testing::AssertionFailure()
+                   << "at " << loc << ": " << qfm16_frequency(session)
+                   << " Hz, the plain form " << hz;
+    }
+    session.currentloc = ref::currentloc;
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST_F(Equivalence, ReceiveHooksQueueWhatThePlainFormQueues)
@@ -174,24 +194,7 @@ TEST_F(Equivalence, ReceiveHooksQueueWhatThePlainFormQueues)
                                 << what;
                         }
                         if (h.fast == demodqfm16) {
-                            ASSERT_EQ(
-                                0, memcmp(qfm.freq, ref::freq, sizeof qfm.freq))
-                                << what;
-                            ASSERT_EQ(
-                                0, memcmp(qfm.ampl, ref::ampl, sizeof qfm.ampl))
-                                << what;
-                            ASSERT_EQ(0,
-                                      memcmp(qfm.ich, ref::ich, sizeof qfm.ich))
-                                << what;
-                            ASSERT_EQ(0,
-                                      memcmp(qfm.qch, ref::qch, sizeof qfm.qch))
-                                << what;
-                            ASSERT_EQ(0, memcmp(qfm.ichdt, ref::ichdt,
-                                                sizeof qfm.ichdt))
-                                << what;
-                            ASSERT_EQ(0, memcmp(qfm.qchdt, ref::qchdt,
-                                                sizeof qfm.qchdt))
-                                << what;
+                            ASSERT_TRUE(same_qfm_readings()) << what;
                         }
                         if (drain)
                             reset_queue(session.queue);
