@@ -17,12 +17,15 @@
 // Registers in the loops:
 //   EBX  the carrier phase: sine table entry in the high half, the rest
 //        within the entry (below 10000) in the low half
-//   EBP  the pacing accumulator (txphase1)
+//   EBP  the pacing accumulator (txphase1); in AM's sample loops the carrier
+//        step, the accumulator waiting in ACC
 //   EDI  the next sample to write (STOSW / STOSB)
-//   ECX  samples left for the current value (LOOP)
+//   CX   samples left for the current value (LOOP)
 //   ESI  AM: the value's factor ceil(value * 2^15 / 7) (2^AM16_SHIFT,
 //        AM_DIVISOR); FM: the phase step
 //   EAX, EDX  scratch
+// The sample loops keep the common path straight: a taken jump costs the 386
+// 7 clocks and more, one not taken 3.
 // The queue's indices are kept as addresses in its ring while a block fills.
 #include "signal/i386/offsets.h"
 #include "signal/i386/pacing.inc"
@@ -32,8 +35,9 @@
 #define TURN_ENTRIES_HIGH ((K_PHASE_TURN / K_PHASE_PER_ENTRY) << 16)  // a turn's entries, high half
 #define PART_SPAN (65536 - K_PHASE_PER_ENTRY)  // what a borrow adds to the low half
 
-// Locals, from ESP in the fill functions (2 more in the shared subroutines,
-// which they call with a 16-bit CALL).
+// Locals, from ESP in the fill functions (4 more in the shared subroutines,
+// which they call with a 32-bit CALL, so that ESP stays a multiple of 4 and
+// no access to the locals is misaligned).
 #define END 0        // first byte past the block
 #define FAST_END 4   // the quick step needs EDI at or below this
 #define PACE 8
@@ -46,11 +50,12 @@
 #define QRING 36     // the ring's first slot
 #define QEND 40      // past its last
 #define SHIFT 44     // log2 of the sample size
-#define LOCALS 48
+#define ACC 48       // AM: the accumulator while EBP holds the carrier step
+#define LOCALS 52
 #define ARG_STATE (LOCALS + 20)
 #define ARG_OUT (LOCALS + 24)
 #define ARG_PACE (LOCALS + 28)
-#define SUB 2        // what the subroutines' return address adds
+#define SUB 4        // what the subroutines' return address adds
 
     .section .text.txfill,"ax",@progbits
 
@@ -65,7 +70,7 @@
     movl \pace, %eax
     movl %eax, PACE(%esp)
     movb $\shift, SHIFT(%esp)
-    call tx_setup
+    calll tx_setup
 .endm
 
 // The next value into EAX (63 when the queue is empty); \at is 0 in the fill
@@ -92,45 +97,68 @@
     cmpl FAST_END(%esp), %edi
     ja 5f
     quick_step %ebp, %ecx, movl, incl, QUICK(%esp), WHOLE(%esp), PART(%esp), PACE(%esp), 5f, 8f
-5:  call tx_slow
+5:  calll tx_slow
     jc \done
     jcxz \next                      // not yet due: the next value
 8:
 .endm
 
-// One carrier step: the phase moves back by \step, the entry index into EAX.
-.macro carrier step
+// One carrier step of the loop \name: the phase moves back by \step, the
+// entry index into EAX.  Where \wrap is out, the turn's wrap (once a carrier
+// period, for a step below half a turn) lies out of line, after the loop
+// (carrier_wrap); else it is in line, taken or not.  Where \borrow is none,
+// the step holds whole entries, so the rest within the entry never borrows
+// and is not tested (AM's carrier at the usual rates); else the borrow is
+// in line (FM's step has its thousands in the low half: about every other
+// sample borrows).
+.macro carrier name, step, wrap, borrow
     subl \step, %ebx
+.ifc \wrap,out
+    js \name\()_wrap
+\name\()_wrapped:
+.else
     jns 1f
     addl $TURN_ENTRIES_HIGH, %ebx
-1:  cmpw $K_PHASE_PER_ENTRY, %bx
+1:
+.endif
+.ifnc \borrow,none
+    cmpw $K_PHASE_PER_ENTRY, %bx
     jb 2f
     subl $PART_SPAN, %ebx
-2:  movl %ebx, %eax
+2:
+.endif
+    movl %ebx, %eax
     shrl $16, %eax
 .endm
 
-// AM: the factor ceil(value * 2^15 / 7) for the value in EAX, into ESI:
-// 2^15 = 7 * 4681 + 1, so it is value * 4681 + ceil(value / 7), and for the
-// values 0 ... 255 ceil(value / 7) = (value + 6) * 293 >> 11 (an exact
-// reciprocal, reciprocal.inc).  Both numbers derive from AM16_SHIFT and
-// AM_DIVISOR; the remainder of 1 and the reciprocal are checked here, every
-// value by the bit-exactness test of the DOS image.
-#define AM_FACTOR_WHOLE ((1 << K_AM16_SHIFT) / K_AM_DIVISOR)  // 4681
-#define CEIL_SHIFT 11
-#define CEIL_RECIPROCAL RECIPROCAL(K_AM_DIVISOR, CEIL_SHIFT)  // 293
-.if (1 << K_AM16_SHIFT) - AM_FACTOR_WHOLE * K_AM_DIVISOR - 1
-.error "txfill.S: am_factor needs 2^AM16_SHIFT = AM_DIVISOR * n + 1"
+.macro carrier_wrap name
+\name\()_wrap:
+    addl $TURN_ENTRIES_HIGH, %ebx
+    jmp \name\()_wrapped
+.endm
+
+// AM: the factor ceil(value * 2^15 / 7) for the value in EAX, into ESI, as
+// ceil(value * M / 2^9) with M = floor(2^24 / 7): value * M / 2^9 falls short
+// of value * 2^15 / 7 by value / 3584, less than the 1/7 by which that
+// quotient, when it is no integer, lies above the integer below it (for
+// values below 512), so the ceiling is the same.  The value is the
+// multiplier, 8 bits, which the 386's early-out multiply charges less than
+// the constant's 22.  The numbers derive from AM16_SHIFT and AM_DIVISOR;
+// every value 0 ... 255 is checked here when the file assembles.
+#define AM_FACTOR_SHIFT 9
+#define AM_FACTOR_M ((1 << (K_AM16_SHIFT + AM_FACTOR_SHIFT)) / K_AM_DIVISOR)
+.set am_v, 0
+.rept 256
+.if ((am_v * AM_FACTOR_M + (1 << AM_FACTOR_SHIFT) - 1) >> AM_FACTOR_SHIFT) - ((am_v << K_AM16_SHIFT) + K_AM_DIVISOR - 1) / K_AM_DIVISOR
+.error "txfill.S: am_factor is not ceil(value * 2^AM16_SHIFT / AM_DIVISOR)"
 .endif
-.if RECIPROCAL_INEXACT(K_AM_DIVISOR, CEIL_SHIFT, 255 + K_AM_DIVISOR - 1)
-.error "txfill.S: the reciprocal of AM_DIVISOR is not exact"
-.endif
+.set am_v, am_v + 1
+.endr
 .macro am_factor
-    imull $AM_FACTOR_WHOLE, %eax, %esi
-    addl $K_AM_DIVISOR - 1, %eax
-    imull $CEIL_RECIPROCAL, %eax, %eax
-    shrl $CEIL_SHIFT, %eax
-    addl %eax, %esi
+    movl $AM_FACTOR_M, %esi
+    imull %eax, %esi
+    addl $(1 << AM_FACTOR_SHIFT) - 1, %esi
+    shrl $AM_FACTOR_SHIFT, %esi
 .endm
 
 // Each fill's value loop starts here: first the samples still owed to the
@@ -141,56 +169,80 @@
     jcxz \name\()_value              // nothing owed: the next value
     jmp \name\()_sample
 \name\()_skip:
-    call tx_drop
+    calll tx_drop
 \name\()_value:
     samples tx_finish, \name\()_skip
     take
 .endm
 
-    .globl txfill_am16
-txfill_am16:
-    prologue 1, $K_FIXED_PACE
-    next_value am16
-    am_factor
-am16_sample:
-    carrier STEP(%esp)
+// AM: between values the accumulator waits in ACC and EBP holds the carrier
+// step.  The sample is carrier * factor with the carrier (12 bits) as the
+// multiplier, not the factor (21 bits); a negative product is rounded to
+// zero by the sign of the carrier.  A step of whole entries (the usual
+// rates) takes the loop \name\()_whole, which leaves the rest within the
+// entry alone.
+.macro am_sample name, shift_bits, silence, store, borrow
+\name:
+    carrier \name, %ebp, out, \borrow
+    movl %esi, %edx
     movswl outsignal_W(,%eax,2), %eax
-    cltd
-    andl $(1 << K_AM16_SHIFT) - 1, %edx  // rounds a negative product to zero
-    imull %esi, %eax
-    addl %edx, %eax
-    shrl $K_AM16_SHIFT, %eax
-    stosw
-    loop am16_sample
-    jmp am16_value
-
-    .globl txfill_am8
-txfill_am8:
-    prologue 0, $K_FIXED_PACE
-    next_value am8
-    am_factor
-am8_sample:
-    carrier STEP(%esp)
-    movswl outsignal_W(,%eax,2), %eax
-    cltd
-    andl $(1 << K_AM8_SHIFT) - 1, %edx  // rounds a negative product to zero
-    imull %esi, %eax
+    imull %eax, %edx
+    sarl $31, %eax
+    andl $(1 << \shift_bits) - 1, %eax  // rounds a negative product to zero
     // and the silence in the bits kept
-    leal K_AM8_SILENCE << K_AM8_SHIFT(%eax,%edx), %eax
-    shrl $K_AM8_SHIFT, %eax
-    stosb
-    loop am8_sample
-    jmp am8_value
+    leal \silence << \shift_bits(%eax,%edx), %eax
+    shrl $\shift_bits, %eax
+    \store
+    loop \name
+.endm
+
+.macro am_fill name, shift, silence, shift_bits, store
+    .globl txfill_\name
+txfill_\name:
+    prologue \shift, $K_FIXED_PACE
+    jcxz \name\()_value              // nothing owed: the next value
+    jmp \name\()_start
+\name\()_skip:
+    calll tx_drop
+\name\()_value:
+    samples tx_finish, \name\()_skip
+    take
+    am_factor
+\name\()_start:
+    movl %ebp, ACC(%esp)
+    movl STEP(%esp), %ebp
+    testw %bp, %bp
+    jnz \name\()_any
+    am_sample \name\()_whole, \shift_bits, \silence, \store, none
+    movl ACC(%esp), %ebp
+    jmp \name\()_value
+    am_sample \name\()_any, \shift_bits, \silence, \store, in
+    movl ACC(%esp), %ebp
+    jmp \name\()_value
+    carrier_wrap \name\()_whole
+    carrier_wrap \name\()_any
+.endm
+
+    am_fill am16, 1, 0, K_AM16_SHIFT, stosw
+    am_fill am8, 0, K_AM8_SILENCE, K_AM8_SHIFT, stosb
+
+// FM16's sample, carrier * FM16_GAIN, as (carrier * 5) * 2: only AX is
+// kept, so what EAX's upper half holds above the loaded word is harmless.
+.if K_FM16_GAIN - 10
+.error "txfill.S: fm16 multiplies by FM16_GAIN as 5 * 2"
+.endif
 
     .globl txfill_fm16
 txfill_fm16:
     prologue 1, ARG_PACE(%esp)
     next_value fm16
-    call fm_step
+    calll fm_step
     movl %eax, %esi
 fm16_sample:
-    carrier %esi
-    imulw $K_FM16_GAIN, outsignal_W(,%eax,2), %ax
+    carrier fm16, %esi, in, in
+    movw outsignal_W(,%eax,2), %ax
+    leaw (%eax,%eax,4), %ax
+    addw %ax, %ax
     stosw
     loop fm16_sample
     jmp fm16_value
@@ -199,10 +251,10 @@ fm16_sample:
 txfill_fm8:
     prologue 0, ARG_PACE(%esp)
     next_value fm8
-    call fm_step
+    calll fm_step
     movl %eax, %esi
 fm8_sample:
-    carrier %esi
+    carrier fm8, %esi, in, in
     movb outsignal8_B(%eax), %al
     stosb
     loop fm8_sample
@@ -256,11 +308,11 @@ tx_setup:
 1:
     // AM's carrier step and the carrier phase, split.
     movl AddPhase_L, %eax
-    call split_step
+    calll split_step
     movl %eax, STEP + SUB(%esp)
     movl ARG_STATE + SUB(%esp), %ebp
     movl S_txphase_L(%ebp), %eax
-    call split_step
+    calll split_step
     movl %eax, %ebx
     // The value the last filled block's end cut off, if it is still owed
     // samples (more than the pace left in the accumulator): its step or
@@ -289,7 +341,7 @@ tx_count:
     imull PACE + SUB(%esp), %eax
     subl %eax, %ebp
     clc
-2:  retw
+2:  retl
 
 // The step as the pacing defines it, with one division, cut off at the
 // block's end: samples into ECX, the accumulator in EBP moved on; carry set
@@ -307,14 +359,14 @@ tx_slow:
     jg tx_count
     xorl %ecx, %ecx                 // not yet due: no sample
     clc
-    retw
+    retl
 9:  stc
-    retw
+    retl
 
 // Takes a value that lasts no sample.
 tx_drop:
     take SUB
-    retw
+    retl
 
 // Publishes the queue's tail, the pacing, the value in progress (ESI, owed
 // samples while the accumulator holds more than the pace) and the phase,
@@ -352,7 +404,7 @@ split_step:
     popl %ecx
     shll $16, %eax
     addw %dx, %ax
-    retw
+    retl
 
 // The FM tone's step for the value in EAX, split as the phase is, into EAX:
 // k FM_STEP_UNITs (thousands of 1/10000 degree), k = (46800 v + 5400000) /
@@ -381,6 +433,6 @@ fm_step:
     shll $16, %eax
     addl %edx, %eax
     popl %ecx
-    retw
+    retl
 
     .section .note.GNU-stack,"",@progbits
