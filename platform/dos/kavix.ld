@@ -49,10 +49,11 @@ SECTIONS
     .blockscratch __overlay_start (NOLOAD) : {
         *(.bss.qfm)
     }
-    /* The 8-bit FM carrier table, made at each transmit start, when no
-       reception uses the arrays. */
+    /* The transmit tables (the 8-bit FM carrier, the FM steps), made at each
+       transmit start, when no reception uses the arrays. */
     .txscratch __overlay_start (NOLOAD) : {
         *(.bss.outsignal8)
+        *(.bss.fm_steps)
     }
     .startup __overlay_start : {
         *(.startup.text .startup.text.*)

@@ -236,8 +236,7 @@ txfill_\name:
 txfill_fm16:
     prologue 1, ARG_PACE(%esp)
     next_value fm16
-    calll fm_step
-    movl %eax, %esi
+    movl fm_steps_L(,%eax,4), %esi
 fm16_sample:
     carrier fm16, %esi, in, in
     movw outsignal_W(,%eax,2), %ax
@@ -251,8 +250,7 @@ fm16_sample:
 txfill_fm8:
     prologue 0, ARG_PACE(%esp)
     next_value fm8
-    calll fm_step
-    movl %eax, %esi
+    movl fm_steps_L(,%eax,4), %esi
 fm8_sample:
     carrier fm8, %esi, in, in
     movb outsignal8_B(%eax), %al
@@ -404,35 +402,6 @@ split_step:
     popl %ecx
     shll $16, %eax
     addw %dx, %ax
-    retl
-
-// The FM tone's step for the value in EAX, split as the phase is, into EAX:
-// k FM_STEP_UNITs (thousands of 1/10000 degree), k = (46800 v + 5400000) /
-// samplerate below 64 and (360000 v - 41040000) / samplerate from 64 on, a
-// negative k taken a turn on (the numbers of signal/txfill.h).  Keeps ECX;
-// uses EDX.
-fm_step:
-    cmpl $K_FM_HIGH_FROM, %eax
-    jae 1f
-    imull $K_FM_LOW_SLOPE, %eax, %eax
-    addl $K_FM_LOW_BASE, %eax
-    jmp 2f
-1:  imull $K_FM_HIGH_SLOPE, %eax, %eax
-    subl $K_FM_HIGH_OFFSET, %eax
-2:  pushl %ecx
-    movzwl samplerate_W, %ecx
-    cltd
-    idivl %ecx
-    testl %eax, %eax
-    jns 3f
-    addl $K_FM_TURN_STEPS, %eax
-3:  movl $K_FM_ENTRY_STEPS, %ecx
-    cltd
-    idivl %ecx                      // EAX whole entries, EDX tenths of one
-    imull $K_FM_STEP_UNIT, %edx, %edx
-    shll $16, %eax
-    addl %edx, %eax
-    popl %ecx
     retl
 
     .section .note.GNU-stack,"",@progbits
