@@ -20,7 +20,8 @@
 //   EBP  the pacing accumulator (txphase1); in AM's sample loops the carrier
 //        step, the accumulator waiting in ACC
 //   EDI  the next sample to write (STOSW / STOSB)
-//   CX   samples left for the current value (LOOP)
+//   CX   samples left for the current value (AM: LOOP; FM: DEC and JNZ,
+//        2 clocks fewer on the 386, one instruction more)
 //   ESI  AM: the value's factor ceil(value * 2^15 / 7) (2^AM16_SHIFT,
 //        AM_DIVISOR); FM: the phase step
 //   EAX, EDX  scratch
@@ -28,7 +29,6 @@
 // 7 clocks and more, one not taken 3.
 // The queue's indices are kept as addresses in its ring while a block fills.
 #include "signal/i386/offsets.h"
-#include "signal/i386/pacing.inc"
 #include "signal/i386/reciprocal.inc"
     .code16
 
@@ -89,20 +89,6 @@
 3:
 .endm
 
-// How many samples the value lasts, into ECX; jumps to \done when the block
-// is full, to \next when the value lasts no sample.  The pacing's quick step
-// (the accumulator within 1 ... pace and room for whole + 1 samples, whole
-// at least 1) is here; the rest is tx_slow's.
-.macro samples done, next
-    cmpl FAST_END(%esp), %edi
-    ja 5f
-    quick_step %ebp, %ecx, movl, incl, QUICK(%esp), WHOLE(%esp), PART(%esp), PACE(%esp), 5f, 8f
-5:  calll tx_slow
-    jc \done
-    jcxz \next                      // not yet due: the next value
-8:
-.endm
-
 // One carrier step of the loop \name: the phase moves back by \step, the
 // entry index into EAX.  Where \wrap is out, the turn's wrap (once a carrier
 // period, for a step below half a turn) lies out of line, after the loop
@@ -161,18 +147,58 @@
     shrl $AM_FACTOR_SHIFT, %esi
 .endm
 
-// Each fill's value loop starts here: first the samples still owed to the
-// value the last filled block's end cut off (ECX, ESI from tx_setup), then a
-// value that lasts no sample is taken and dropped, the others are taken into
-// EAX with their sample count in ECX; a full block goes to tx_finish.
-.macro next_value name
-    jcxz \name\()_value              // nothing owed: the next value
-    jmp \name\()_sample
+// Each fill's value loop starts at \name\()_value: first the samples still
+// owed to the value the last filled block's end cut off (ECX, ESI from
+// tx_setup), then a value that lasts no sample is taken and dropped, the
+// others are taken into EAX with their sample count in ECX; a full block
+// goes to tx_finish.  The common path, the pacing's quick step (the
+// accumulator within 1 ... pace and room for whole + 1 samples, whole at
+// least 1; signal/pacing.h, the step of pacing.inc with its rare branch
+// moved out of line) and a value from a queue that does not wrap, falls
+// through;
+// the rest (value_rare, after the loop) is out of line: the quick step's
+// extra sample, the ring's wrap and tx_slow's long way.
+.macro value_next name
+\name\()_value:
+    cmpl FAST_END(%esp), %edi
+    ja \name\()_slow
+    leal -1(%ebp), %eax
+    cmpl QUICK(%esp), %eax
+    jae \name\()_slow
+    movl WHOLE(%esp), %ecx
+    addl PART(%esp), %ebp
+    cmpl PACE(%esp), %ebp
+    jg \name\()_extra
+\name\()_take:
+    movl $K_QUEUE_EMPTY_VALUE, %eax
+    movl QTAIL(%esp), %edx
+    cmpl QHEAD(%esp), %edx
+    je \name\()_taken
+    movb (%edx), %al
+    incl %edx
+    cmpl QEND(%esp), %edx
+    jae \name\()_wrap_ring
+\name\()_ring:
+    movl %edx, QTAIL(%esp)
+\name\()_taken:
+.endm
+
+.macro value_rare name
+\name\()_extra:
+    subl PACE(%esp), %ebp
+    incl %ecx
+    jmp \name\()_take
+\name\()_wrap_ring:
+    movl QRING(%esp), %edx
+    jmp \name\()_ring
+\name\()_slow:
+    calll tx_slow
+    jc tx_finish
+    jcxz \name\()_skip              // not yet due: the next value
+    jmp \name\()_take
 \name\()_skip:
     calll tx_drop
-\name\()_value:
-    samples tx_finish, \name\()_skip
-    take
+    jmp \name\()_value
 .endm
 
 // AM: between values the accumulator waits in ACC and EBP holds the carrier
@@ -202,11 +228,7 @@ txfill_\name:
     prologue \shift, $K_FIXED_PACE
     jcxz \name\()_value              // nothing owed: the next value
     jmp \name\()_start
-\name\()_skip:
-    calll tx_drop
-\name\()_value:
-    samples tx_finish, \name\()_skip
-    take
+    value_next \name
     am_factor
 \name\()_start:
     movl %ebp, ACC(%esp)
@@ -221,42 +243,68 @@ txfill_\name:
     jmp \name\()_value
     carrier_wrap \name\()_whole
     carrier_wrap \name\()_any
+    value_rare \name
 .endm
 
     am_fill am16, 1, 0, K_AM16_SHIFT, stosw
     am_fill am8, 0, K_AM8_SILENCE, K_AM8_SHIFT, stosb
 
+// FM: the step from the table moves the phase back.  A step of less than
+// half a turn wraps the phase at most every other sample, and far less
+// often for the picture's tones: its loop has the wrap out of line.  A
+// step of half a turn or more (the values that run the tone backwards, 64
+// ... 113 at the usual rate) wraps it on nearly every sample: its loop,
+// \name\()_near_turn, has the wrap in line.
+//
 // FM16's sample, carrier * FM16_GAIN, as (carrier * 5) * 2: only AX is
 // kept, so what EAX's upper half holds above the loaded word is harmless.
 .if K_FM16_GAIN - 10
 .error "txfill.S: fm16 multiplies by FM16_GAIN as 5 * 2"
 .endif
+#define HALF_TURN_HIGH ((K_PHASE_TURN / K_PHASE_PER_ENTRY / 2) << 16)
 
-    .globl txfill_fm16
-txfill_fm16:
-    prologue 1, ARG_PACE(%esp)
-    next_value fm16
+.macro fm_fill name, shift, load
+    .globl txfill_\name
+txfill_\name:
+    prologue \shift, ARG_PACE(%esp)
+    jcxz \name\()_value              // nothing owed: the next value
+    jmp \name\()_go
+    value_next \name
     movl fm_steps_L(,%eax,4), %esi
-fm16_sample:
-    carrier fm16, %esi, in, in
+\name\()_go:
+    cmpl $HALF_TURN_HIGH, %esi
+    jae \name\()_near_turn
+\name\()_sample:
+    carrier \name, %esi, out, in
+    \load
+    decw %cx                        // DEC and JNZ: 2 clocks fewer than LOOP
+    jnz \name\()_sample
+    jmp \name\()_value
+    carrier_wrap \name
+\name\()_near_turn:
+    carrier \name\()_near_turn, %esi, in, in
+    \load
+    decw %cx
+    jnz \name\()_near_turn
+    jmp \name\()_value
+    value_rare \name
+.endm
+
+// A sample from the entry in EAX into the block.
+.macro fm16_load
     movw outsignal_W(,%eax,2), %ax
     leaw (%eax,%eax,4), %ax
     addw %ax, %ax
     stosw
-    loop fm16_sample
-    jmp fm16_value
+.endm
 
-    .globl txfill_fm8
-txfill_fm8:
-    prologue 0, ARG_PACE(%esp)
-    next_value fm8
-    movl fm_steps_L(,%eax,4), %esi
-fm8_sample:
-    carrier fm8, %esi, in, in
+.macro fm8_load
     movb outsignal8_B(%eax), %al
     stosb
-    loop fm8_sample
-    jmp fm8_value
+.endm
+
+    fm_fill fm16, 1, fm16_load
+    fm_fill fm8, 0, fm8_load
 
 // The rest of the set-up: the block's end, the queue's indices, the pacing's
 // whole and part, the carrier phase (EBX) and the accumulator (EBP).
