@@ -235,6 +235,10 @@ csh disassembler()
     return h;
 }
 
+// The 386SX's bus cycle at one wait state (clocks per 16-bit transfer) and
+// its prefetch queue (bytes).
+const double SX_BUS_CYCLE = 3, SX_QUEUE = 16;
+
 // |v| of a multiplier `width` bytes wide, signed or not.
 uint32_t magnitude(int64_t v, int width, bool is_signed)
 {
@@ -364,8 +368,10 @@ bool decode(const uint8_t *bytes, size_t available, decoded &out)
     return true;
 }
 
-clocks price(const decoded &d, const facts &f)
+clocks price(const decoded &d, const facts &f, double *sx_queue_after)
 {
+    if (sx_queue_after)
+        *sx_queue_after = f.sx_queue;
     bool mem = d.dst_mem || d.src_mem;
     int w = d.width == 1 ? 0 : d.width == 2 ? 1 : 2;
     int a = 0, b = 0;  // 386, 486
@@ -547,11 +553,22 @@ clocks price(const decoded &d, const facts &f)
         return c;
     if (d.two_registers)
         a++;
+    // The 386SX: code bytes that the queue lacks come over the bus with
+    // the data, and what the bus is idle for while the instruction
+    // executes prefetches the ones after it.
+    double code = f.fetched ? d.length : 0;
+    double missing = std::max(code - f.sx_queue, 0.0);
     double sx_execute = a + 2.0 * f.extra16;
-    double sx_bus =
-        3.0 * ((f.fetched ? d.length / 2.0 : 0) + f.accesses + f.extra16);
+    double sx_bus = SX_BUS_CYCLE * (missing / 2 + f.accesses + f.extra16);
     c.dx = a + 2.0 * f.extra32;
     c.sx = std::max(sx_execute, sx_bus);
+    if (sx_queue_after) {
+        double idle = c.sx - sx_bus;
+        *sx_queue_after =
+            f.taken ? 0
+                    : std::min(SX_QUEUE, std::max(f.sx_queue - code, 0.0) +
+                                             idle / SX_BUS_CYCLE * 2);
+    }
     c.i486 =
         b + d.prefixes + (d.index ? 1 : 0) + (f.agi ? 1 : 0) + 3.0 * f.extra32;
     return c;
@@ -597,6 +614,7 @@ void clock_meter::instruction(uint32_t linear, uint32_t size, tally *into,
     if (linear >= (uint32_t)image::Pc::HOST_SEGMENT * 16 &&
         linear < (uint32_t)image::Pc::HOST_SEGMENT * 16 + 0x10000) {
         last_written_ = 0;
+        sx_queue_ = 0;  // what runs next starts from a vector or a call
         return;
     }
     open_ = open_instruction();
@@ -606,6 +624,7 @@ void clock_meter::instruction(uint32_t linear, uint32_t size, tally *into,
     open_.also = also;
     facts &f = open_.f;
     filling_ = &f;
+    f.sx_queue = sx_queue_;
     f.agi = (d.address_regs & last_written_) != 0;
     for (int k = 0; k < d.memory_operands; k++) {
         const memory_operand &o = d.operands[k];
@@ -651,9 +670,10 @@ void clock_meter::close(const decoded *next, uint32_t next_linear)
 {
     const decoded &d = *open_.d;
     facts &f = open_.f;
-    f.taken = next_linear != open_.linear + d.length;
+    // A REP string instruction's firings come back to it without a jump.
+    f.taken = next_linear != open_.linear + d.length && !d.rep;
     f.target_m = next ? next->m : 0;
-    clocks c = price(d, f);
+    clocks c = price(d, f, &sx_queue_);
     for (tally *t : {open_.into, open_.also})
         if (t) {
             t->c += c;
@@ -736,13 +756,13 @@ void clock_meter::stack_accesses(const decoded &d)
         pop(1, implicit);
         break;
     case kind::call:
-        push(d.far ? 2 : 1, 2);
+        push(d.far ? 2 : 1, implicit);
         break;
     case kind::ret:
-        pop(1, 2);
+        pop(1, implicit);
         break;
     case kind::retf:
-        pop(2, 2);
+        pop(2, implicit);
         break;
     case kind::iret:
         pop(3, implicit);

@@ -18,12 +18,15 @@
 // The 386SX: the 386's execution clocks, plus 2 clocks for every data bus
 // cycle beyond one per access (its 16-bit bus takes a cycle per 16-bit word
 // touched, so an aligned 32-bit access takes two); then the instruction is
-// fetch-bound where its bus time is longer: with one wait state every bus
-// cycle takes 3 clocks, and the bus carries the instruction's own code (2
-// bytes per cycle, half a cycle for an odd byte) and its data cycles.  So an
-// instruction costs max(execution, 3 x (length / 2 + data cycles)).  What
-// the prefetcher fetches while a long instruction executes is not credited
-// to the ones after it, nor the refill after a jump charged beyond this.
+// fetch-bound where its bus time is longer.  With one wait state every bus
+// cycle takes 3 clocks, and the bus carries the instruction's data cycles
+// and the bytes of its code that the 16-byte prefetch queue does not hold
+// yet (2 bytes per cycle, half a cycle for an odd byte): the instruction
+// costs max(execution, 3 x (missing code bytes / 2 + data cycles)).  The
+// bus time left over while it executes prefetches the code after it, up to
+// 16 bytes; a jump, a taken branch and the start of an interrupt or a call
+// from the host empty the queue (the target's bytes are then fetched, over
+// the 7 + m clocks that the jump already counts).
 #ifndef KAVIX_BENCH_IMAGE_CLOCK_MODEL_H
 #define KAVIX_BENCH_IMAGE_CLOCK_MODEL_H
 
@@ -153,6 +156,7 @@ struct facts {
     // Data accesses: how many, and how many further bus cycles they took
     // on a 32-bit bus (dwords touched beyond one) and a 16-bit one.
     uint16_t accesses = 0, extra32 = 0, extra16 = 0;
+    double sx_queue = 0;  // code bytes in the 386SX's prefetch queue
 };
 
 struct clocks {
@@ -170,7 +174,10 @@ struct clocks {
 // cannot decode it.
 bool decode(const uint8_t *bytes, size_t available, decoded &out);
 
-clocks price(const decoded &d, const facts &f);
+// Also gives the bytes in the 386SX's prefetch queue after the
+// instruction, where sx_queue_after is not null.
+clocks price(const decoded &d, const facts &f,
+             double *sx_queue_after = nullptr);
 
 // Clocks added up, with the instructions they cover.
 struct tally {
@@ -220,6 +227,7 @@ private:
     open_instruction open_;
     bool have_open_ = false;
     uint16_t last_written_ = 0;
+    double sx_queue_ = 0;
     facts *filling_ = nullptr;
     std::map<std::string, uint64_t> unknown_;
 };

@@ -524,6 +524,16 @@ int main(int argc, char **argv)
                r.off_most.dx, r.off_mean.sx, r.off_most.sx, r.off_mean.i486,
                r.off_most.i486,
                r.enables_interrupts ? "; enables interrupts inside" : "");
+    bool any_enable = false;
+    for (const Result &r : results)
+        any_enable = any_enable || r.enables_interrupts;
+    printf("\n%s\n", any_enable
+                         ? "Some card interrupts run with IF set (marked): "
+                           "the time with interrupts off is less than theirs."
+                         : "Every card interrupt runs with IF clear from its "
+                           "first instruction to its IRET: the time with "
+                           "interrupts off is the whole interrupt (the "
+                           "CPU's own entry not included).");
     printf("\nResident block (DOS 31h, from the PSP on): %u bytes\n",
            results[0].resident_bytes);
     printf(
