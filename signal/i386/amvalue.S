@@ -6,7 +6,9 @@
 //   uint8_t am_value16(const int16_t *window);
 //
 // Called as the compiled code calls (32-bit argument on the stack, EBX, ESI,
-// EDI, EBP kept).  The window, the gain, the clip and the 16-bit step are
+// EDI, EBP kept).  The window is read through SI (the pointer's upper half is
+// zero): a 16-bit address needs no address-size prefix, which the 486
+// charges a clock for.  The window, the gain, the clip and the 16-bit step are
 // signal/amvalue.h's (through offsets.h).
 #include "signal/i386/offsets.h"
 #include "signal/i386/reciprocal.inc"
@@ -51,9 +53,9 @@ am_value8:
     pushl %esi
     pushl %ebx
     movl 16(%esp), %esi
-    movzbl (%esi), %edx
+    movzbl (%si), %edx
     .irp k, 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17
-    movzbl \k(%esi), %eax
+    movzbl \k(%si), %eax
     addl %eax, %edx
     .endr
     imull $MEAN_RECIPROCAL, %edx, %ebx
@@ -62,7 +64,7 @@ am_value8:
     xorl %edi, %edi
     movw $2, %cx                    // two runs of nine samples
 6:  .irp k, 0,1,2,3,4,5,6,7,8
-    movb \k(%esi), %al
+    movb \k(%si), %al
     subb %bl, %al
     jbe 1f
     addl %eax, %edi
@@ -105,9 +107,9 @@ am_value16:
     pushl %esi
     pushl %ebx
     movl 12(%esp), %esi
-    movswl (%esi), %edx
+    movswl (%si), %edx
     .irp k, 2,4,6,8,10,12,14,16,18,20,22,24,26,28,30,32,34
-    movswl \k(%esi), %eax
+    movswl \k(%si), %eax
     addl %eax, %edx
     .endr
     movw %dx, %ax
@@ -117,7 +119,7 @@ am_value16:
     movw %ax, %bx
     xorl %ecx, %ecx
     .irp k, 0,2,4,6,8,10,12,14,16,18,20,22,24,26,28,30,32,34
-    movw \k(%esi), %ax
+    movw \k(%si), %ax
     subw %bx, %ax
     jns 1f
     negw %ax
