@@ -51,7 +51,8 @@
 #define QEND 40      // past its last
 #define SHIFT 44     // log2 of the sample size
 #define ACC 48       // AM: the accumulator while EBP holds the carrier step
-#define LOCALS 52
+#define LOOP 52      // AM: the sample loop for the width and the step (16 bits)
+#define LOCALS 56
 #define ARG_STATE (LOCALS + 20)
 #define ARG_OUT (LOCALS + 24)
 #define ARG_PACE (LOCALS + 28)
@@ -226,28 +227,37 @@
     .globl txfill_\name
 txfill_\name:
     prologue \shift, $K_FIXED_PACE
-    jcxz \name\()_value              // nothing owed: the next value
-    jmp \name\()_start
-    value_next \name
-    am_factor
-\name\()_start:
-    movl %ebp, ACC(%esp)
-    movl STEP(%esp), %ebp
-    testw %bp, %bp
-    jnz \name\()_any
+    movw $\name\()_whole, LOOP(%esp)
+    cmpw $0, STEP(%esp)
+    je am_entry
+    movw $\name\()_any, LOOP(%esp)
+    jmp am_entry
     am_sample \name\()_whole, \shift_bits, \silence, \store, none
     movl ACC(%esp), %ebp
-    jmp \name\()_value
+    jmp am_value
     am_sample \name\()_any, \shift_bits, \silence, \store, in
     movl ACC(%esp), %ebp
-    jmp \name\()_value
+    jmp am_value
     carrier_wrap \name\()_whole
     carrier_wrap \name\()_any
-    value_rare \name
 .endm
 
     am_fill am16, 1, 0, K_AM16_SHIFT, stosw
     am_fill am8, 0, K_AM8_SILENCE, K_AM8_SHIFT, stosb
+
+// The value step both AM widths share: the loop to go on with is in LOOP
+// (an indirect jump per value, a few clocks, for one copy of this code
+// less).
+am_entry:
+    jcxz am_value                   // nothing owed: the next value
+    jmp am_start
+    value_next am
+    am_factor
+am_start:
+    movl %ebp, ACC(%esp)
+    movl STEP(%esp), %ebp
+    jmpw *LOOP(%esp)
+    value_rare am
 
 // FM: the step from the table moves the phase back.  A step of less than
 // half a turn wraps the phase at most every other sample, and far less
