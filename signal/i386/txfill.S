@@ -1,8 +1,8 @@
 // The transmit sample loops (signal/txfill.h) for the DOS build: the same
 // arithmetic as signal/txfill.cpp, with the constants of signal/txfill.h
-// (through offsets.h), sample for sample, in the fewest
-// instructions the 386 allows, since they run inside the card's interrupt
-// for every sample played.
+// (through offsets.h), sample for sample, in the fewest clocks a 386 or 486
+// spends within DOSBox's instruction budget, since they run inside the
+// card's interrupt for every sample played.
 //
 //   void txfill_am16(session_state &s, int16_t *out);   value * carrier / 7
 //   void txfill_am8(session_state &s, uint8_t *out);    ... / 1792 + 128
@@ -23,7 +23,7 @@
 //   CX   samples left for the current value (AM: LOOP; FM: DEC and JNZ,
 //        2 clocks fewer on the 386, one instruction more)
 //   ESI  AM: the value's factor ceil(value * 2^15 / 7) (2^AM16_SHIFT,
-//        AM_DIVISOR); FM: the phase step
+//        AM_DIVISOR); FM: the phase step (fm_steps, signal/modulate.h)
 //   EAX, EDX  scratch
 // The sample loops keep the common path straight: a taken jump costs the 386
 // 7 clocks and more, one not taken 3.
