@@ -65,7 +65,7 @@ static void prepare(int16_t sixteen)
     card.use16bit = sixteen;
     corfactor = 0;
     calibrate(sixteen);
-    prepare_outsignal8();
+    prepare_tx_tables();
     reset_session_state();
     session.rxmode = 1;
     layout();

@@ -105,7 +105,7 @@ uint16_t initsbfortx(uint16_t rate)
     session.txphase = 0;
     session.txphase1 = 0;
     session.txcurrent = 0;
-    prepare_outsignal8();
+    prepare_tx_tables();
     bool ready = card_ready(false);
     set_blocklength(SESSION_BLOCK);
     if (ready)

@@ -11,11 +11,31 @@
 #include "platform/platform.h"
 
 uint8_t outsignal8[360];
+int32_t fm_steps[256];
 
-void prepare_outsignal8(void)
+// The phase step per sample of the tone for value v, a multiple of
+// FM_STEP_UNIT, split as the carrier takes it (the units give whole entries
+// by FM_ENTRY_STEPS).  The phase moves back by it: a negative step, which
+// runs the phase forward, is taken a turn on.
+static int32_t fm_step(int32_t v)
+{
+    int32_t rate = samplerate;
+    int32_t k;  // FM_STEP_UNITs
+    if (v < FM_HIGH_FROM)
+        k = (FM_LOW_SLOPE * v + FM_LOW_BASE) / rate;
+    else
+        k = (FM_HIGH_SLOPE * v - FM_HIGH_OFFSET) / rate;
+    if (k < 0)
+        k += FM_TURN_STEPS;
+    return (k / FM_ENTRY_STEPS) * 65536 + (k % FM_ENTRY_STEPS) * FM_STEP_UNIT;
+}
+
+void prepare_tx_tables(void)
 {
     for (int16_t k = 0; k < 360; k++)
         outsignal8[k] = (uint8_t)(outsignal[k] / 25 + 128);
+    for (int16_t v = 0; v < 256; v++)
+        fm_steps[v] = fm_step(v);
 }
 
 // Paced at the host's own data rate.  An empty queue leaves the block as it

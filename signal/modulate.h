@@ -13,10 +13,17 @@ void modam8(session_state &s, void *block);
 void modfm16(session_state &s, void *block);
 void modfm8(session_state &s, void *block);
 
-// The carrier as 8-bit FM samples, outsignal / 25 + 128, so that such a
-// sample is one load.  Made at every transmit start: the DOS build keeps it
-// in the quadrature arrays' storage, which a reception overwrites.
+// The transmit tables, made at every transmit start (prepare_tx_tables), from
+// the sine table and the rate: the DOS build keeps them in the quadrature
+// arrays' storage, which only a reception uses, and which it rewrites whole
+// for every block.
+// - The carrier as 8-bit FM samples, outsignal / 25 + 128, so that such a
+//   sample is one load.
+// - The FM tone's phase step per sample for each value, split as the
+//   carrier takes it (signal/txfill.h), so that a value costs one load
+//   instead of two divisions.
 extern uint8_t outsignal8[360];
-void prepare_outsignal8(void);
+extern int32_t fm_steps[256];
+void prepare_tx_tables(void);
 
 #endif

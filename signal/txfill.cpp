@@ -173,24 +173,8 @@ static void fill_am(session_state &s, Sample *out, Sample silence)
     store_carrier(s, c);
 }
 
-// The phase step per sample of the tone for value v, a multiple of
-// FM_STEP_UNIT, split as the carrier takes it (the units give whole entries
-// by FM_ENTRY_STEPS).
-static HOT_INLINE CarrierStep fm_step(int32_t v)
-{
-    int32_t rate = samplerate;
-    int32_t k;  // FM_STEP_UNITs
-    if (v < FM_HIGH_FROM)
-        k = (FM_LOW_SLOPE * v + FM_LOW_BASE) / rate;
-    else
-        k = (FM_HIGH_SLOPE * v - FM_HIGH_OFFSET) / rate;
-    if (k < 0)
-        k += FM_TURN_STEPS;
-    return (k / FM_ENTRY_STEPS) * 65536 + (k % FM_ENTRY_STEPS) * FM_STEP_UNIT;
-}
-
-// Fills the block from `out` on, one tone per queued value, `pace` taken from
-// txphase1 per sample.
+// Fills the block from `out` on, one tone per queued value (its step from
+// fm_steps, signal/modulate.h), `pace` taken from txphase1 per sample.
 template <typename Sample, typename SampleAt>
 static void fill_fm(session_state &s, Sample *out, int32_t pace,
                     SampleAt sample)
@@ -206,7 +190,7 @@ static void fill_fm(session_state &s, Sample *out, int32_t pace,
             *out++ = sample(next_carrier_entry(c, step));
         if (out == end)
             break;
-        step = fm_step(q.take());
+        step = fm_steps[q.take()];
         stop = out + samples_for_value(pacing, (int16_t)(end - out));
     }
     q.publish();

@@ -9,6 +9,10 @@
 // uses once the driver is resident; the card's interrupt can arrive in the
 // middle of a host call and runs on a stack of its own.  The compiled code
 // needs DS = ES = SS, the direction flag clear and the upper half of ESP zero.
+// The stubs also keep ESP a multiple of 4 at each call into the C++ (the
+// stacks' tops are): the saved registers take 40 bytes, ES pushed as a
+// doubleword, without which every 32-bit access to the stack below would be
+// misaligned and cost a second bus cycle.
 //
 // The C++ functions called here are declared extern "C" in startup/seam.h:
 // mainproc, GET_PIXEL, PUT_PIXEL and inthandler.
@@ -57,7 +61,7 @@ irq_stack_top:
     movl $\top, %esp
     movl \save\()_eax, %eax
     pushal
-    pushw %es
+    pushl %es                       // 4 bytes: ESP a multiple of 4 again
     pushw %fs
     pushw %gs
 .endm
@@ -93,7 +97,7 @@ fill_host_regs:
 .macro restore_all
     popw %gs
     popw %fs
-    popw %es
+    popl %es
     popal
 .endm
 

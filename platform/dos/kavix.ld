@@ -65,14 +65,16 @@ SECTIONS
     }
 
     /* The overlay region: the quadrature arrays, during transmission the
-       8-bit FM carrier table (made at each transmit start, when no
-       reception uses the arrays), and at load the start-up. */
+       transmit tables (the 8-bit FM carrier and the FM steps, made at each
+       transmit start, when no reception uses the arrays), and at load the
+       start-up. */
     __overlay_start = .;
     .blockscratch __overlay_start (NOLOAD) : {
         *(.overlay.qfm)
     }
     .txscratch __overlay_start (NOLOAD) : {
         *(.overlay.outsignal8)
+        *(.overlay.fm_steps)
     }
     . = __overlay_start + MAX(SIZEOF(.blockscratch), SIZEOF(.txscratch));
     . = ALIGN(16);

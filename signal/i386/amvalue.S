@@ -6,7 +6,9 @@
 //   uint8_t am_value16(const int16_t *window);
 //
 // Called as the compiled code calls (32-bit argument on the stack, EBX, ESI,
-// EDI, EBP kept).  The window, the gain, the clip and the 16-bit step are
+// EDI, EBP kept).  The window is read through SI (the pointer's upper half is
+// zero): a 16-bit address needs no address-size prefix, which the 486
+// charges a clock for.  The window, the gain, the clip and the 16-bit step are
 // signal/amvalue.h's (through offsets.h).
 #include "signal/i386/offsets.h"
 #include "signal/i386/reciprocal.inc"
@@ -31,8 +33,7 @@
 .if RECIPROCAL_INEXACT(VALUE_DIVISOR, VALUE_SHIFT, WINDOW_MAX)
 .error "amvalue.S: the reciprocal of AM_WINDOW / AM_GAIN is not exact"
 .endif
-// The loops below are unrolled for a window of 18: three runs of six
-// samples each, and the 16-bit deviation whole.
+// The loops below are unrolled for a window of 18.
 .if K_AM_WINDOW - 18
 .error "amvalue.S: the loops are unrolled for a window of 18 samples"
 .endif
@@ -44,36 +45,32 @@
 // 2 * (the sum of x - M over the samples above M) - (S - 18 M), and the value
 // 3 D / 18 = D / 6 (D * 43691 >> 18, exact for D up to 4590), at most 255
 // (the numbers of signal/amvalue.h and the reciprocals above).
-// The loops run in three unrolled runs of six: the 8-bit value has time to
-// spare, the resident block has little room.
+// The sum is unrolled whole, the deviation in two runs of nine: the
+// resident block has little room.
     .globl am_value8
 am_value8:
     pushl %edi
     pushl %esi
     pushl %ebx
     movl 16(%esp), %esi
-    xorl %edx, %edx
-    movw $3, %cx                    // three runs of six samples
-5:  .irp k, 0,1,2,3,4,5
-    movzbl \k(%esi), %eax
+    movzbl (%si), %edx
+    .irp k, 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17
+    movzbl \k(%si), %eax
     addl %eax, %edx
     .endr
-    addl $6, %esi
-    loop 5b
-    subl $K_AM_WINDOW, %esi
     imull $MEAN_RECIPROCAL, %edx, %ebx
     shrl $MEAN_SHIFT, %ebx
     xorl %eax, %eax
     xorl %edi, %edi
-    movw $3, %cx
-6:  .irp k, 0,1,2,3,4,5
-    movb \k(%esi), %al
+    movw $2, %cx                    // two runs of nine samples
+6:  .irp k, 0,1,2,3,4,5,6,7,8
+    movb \k(%si), %al
     subb %bl, %al
     jbe 1f
     addl %eax, %edi
 1:
     .endr
-    addl $6, %esi
+    addl $9, %esi
     loop 6b
     imull $K_AM_WINDOW, %ebx, %eax
     subl %eax, %edx
@@ -92,29 +89,37 @@ am_value8:
 // 16-bit samples.  m = S / 18 truncated; each difference from m and its
 // magnitude are 16-bit (a magnitude of 32768 stays -32768), summed in 32
 // bits; the value is 3 D / 4608 truncated, at most 255, its low 8 bits.  The
-// sum runs in three runs of six, the deviation unrolled whole.
+// sum and the deviation are unrolled whole.
+//
+// Both divisions are IDIV r16 (27 clocks on the 386 against 43 for r32),
+// which faults when the quotient leaves -32768 ... 32767; neither can: the
+// 18 samples lie within -32768 ... 32767, so S lies within 18 times that
+// and m = S / 18 within it (-32768 only for a window all at -32768, which
+// IDIV gives on the 386 and later); the magnitudes lie within -32768 ...
+// 32767 too (a magnitude of 32768 counts -32768), so 3 D lies within 54
+// times that and 3 D / 4608 within -384 ... 384.  Each dividend is the
+// 32-bit sum split into DX:AX.
+.if K_AM_WINDOW * K_AM_GAIN * 32768 / (K_AM_WINDOW * K_AM16_STEP) - 32767 > 0
+.error "amvalue.S: the 16-bit value's quotient no longer fits IDIV r16"
+.endif
     .globl am_value16
 am_value16:
     pushl %esi
     pushl %ebx
     movl 12(%esp), %esi
-    xorl %edx, %edx
-    movw $3, %cx                    // three runs of six samples
-5:  .irp k, 0,2,4,6,8,10
-    movswl \k(%esi), %eax
+    movswl (%si), %edx
+    .irp k, 2,4,6,8,10,12,14,16,18,20,22,24,26,28,30,32,34
+    movswl \k(%si), %eax
     addl %eax, %edx
     .endr
-    addl $12, %esi
-    loop 5b
-    subl $2 * K_AM_WINDOW, %esi
-    movl %edx, %eax
-    cltd
-    movl $K_AM_WINDOW, %ecx
-    idivl %ecx
-    movl %eax, %ebx
+    movw %dx, %ax
+    shrl $16, %edx
+    movw $K_AM_WINDOW, %cx
+    idivw %cx
+    movw %ax, %bx
     xorl %ecx, %ecx
     .irp k, 0,2,4,6,8,10,12,14,16,18,20,22,24,26,28,30,32,34
-    movw \k(%esi), %ax
+    movw \k(%si), %ax
     subw %bx, %ax
     jns 1f
     negw %ax
@@ -122,12 +127,13 @@ am_value16:
     addl %eax, %ecx
     .endr
     leal (%ecx,%ecx,K_AM_GAIN - 1), %eax  // AM_GAIN D
-    cltd
-    movl $K_AM_WINDOW * K_AM16_STEP, %ecx
-    idivl %ecx
-    cmpl $K_AM_VALUE_MAX, %eax
+    movl %eax, %edx
+    shrl $16, %edx
+    movw $K_AM_WINDOW * K_AM16_STEP, %cx
+    idivw %cx
+    cmpw $K_AM_VALUE_MAX, %ax
     jle 2f
-    movl $K_AM_VALUE_MAX, %eax
+    movw $K_AM_VALUE_MAX, %ax
 2:  popl %ebx
     popl %esi
     retl

@@ -160,4 +160,5 @@ void emit_offsets(void)
     OBJECT(AddPhase);
     ARRAY_OBJECT(outsignal);
     ARRAY_OBJECT(outsignal8);
+    ARRAY_OBJECT(fm_steps);
 }

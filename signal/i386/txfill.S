@@ -1,8 +1,8 @@
 // The transmit sample loops (signal/txfill.h) for the DOS build: the same
 // arithmetic as signal/txfill.cpp, with the constants of signal/txfill.h
-// (through offsets.h), sample for sample, in the fewest
-// instructions the 386 allows, since they run inside the card's interrupt
-// for every sample played.
+// (through offsets.h), sample for sample, in the fewest clocks a 386 or 486
+// spends within DOSBox's instruction budget, since they run inside the
+// card's interrupt for every sample played.
 //
 //   void txfill_am16(session_state &s, int16_t *out);   value * carrier / 7
 //   void txfill_am8(session_state &s, uint8_t *out);    ... / 1792 + 128
@@ -17,23 +17,27 @@
 // Registers in the loops:
 //   EBX  the carrier phase: sine table entry in the high half, the rest
 //        within the entry (below 10000) in the low half
-//   EBP  the pacing accumulator (txphase1)
+//   EBP  the pacing accumulator (txphase1); in AM's sample loops the carrier
+//        step, the accumulator waiting in ACC
 //   EDI  the next sample to write (STOSW / STOSB)
-//   ECX  samples left for the current value (LOOP)
+//   CX   samples left for the current value (AM: LOOP; FM: DEC and JNZ,
+//        2 clocks fewer on the 386, one instruction more)
 //   ESI  AM: the value's factor ceil(value * 2^15 / 7) (2^AM16_SHIFT,
-//        AM_DIVISOR); FM: the phase step
+//        AM_DIVISOR); FM: the phase step (fm_steps, signal/modulate.h)
 //   EAX, EDX  scratch
+// The sample loops keep the common path straight: a taken jump costs the 386
+// 7 clocks and more, one not taken 3.
 // The queue's indices are kept as addresses in its ring while a block fills.
 #include "signal/i386/offsets.h"
-#include "signal/i386/pacing.inc"
 #include "signal/i386/reciprocal.inc"
     .code16
 
 #define TURN_ENTRIES_HIGH ((K_PHASE_TURN / K_PHASE_PER_ENTRY) << 16)  // a turn's entries, high half
 #define PART_SPAN (65536 - K_PHASE_PER_ENTRY)  // what a borrow adds to the low half
 
-// Locals, from ESP in the fill functions (2 more in the shared subroutines,
-// which they call with a 16-bit CALL).
+// Locals, from ESP in the fill functions (4 more in the shared subroutines,
+// which they call with a 32-bit CALL, so that ESP stays a multiple of 4 and
+// no access to the locals is misaligned).
 #define END 0        // first byte past the block
 #define FAST_END 4   // the quick step needs EDI at or below this
 #define PACE 8
@@ -46,11 +50,13 @@
 #define QRING 36     // the ring's first slot
 #define QEND 40      // past its last
 #define SHIFT 44     // log2 of the sample size
-#define LOCALS 48
+#define ACC 48       // AM: the accumulator while EBP holds the carrier step
+#define LOOP 52      // AM: the sample loop for the width and the step (16 bits)
+#define LOCALS 56
 #define ARG_STATE (LOCALS + 20)
 #define ARG_OUT (LOCALS + 24)
 #define ARG_PACE (LOCALS + 28)
-#define SUB 2        // what the subroutines' return address adds
+#define SUB 4        // what the subroutines' return address adds
 
     .section .text.txfill,"ax",@progbits
 
@@ -65,7 +71,7 @@
     movl \pace, %eax
     movl %eax, PACE(%esp)
     movb $\shift, SHIFT(%esp)
-    call tx_setup
+    calll tx_setup
 .endm
 
 // The next value into EAX (63 when the queue is empty); \at is 0 in the fill
@@ -84,129 +90,231 @@
 3:
 .endm
 
-// How many samples the value lasts, into ECX; jumps to \done when the block
-// is full, to \next when the value lasts no sample.  The pacing's quick step
-// (the accumulator within 1 ... pace and room for whole + 1 samples, whole
-// at least 1) is here; the rest is tx_slow's.
-.macro samples done, next
-    cmpl FAST_END(%esp), %edi
-    ja 5f
-    quick_step %ebp, %ecx, movl, incl, QUICK(%esp), WHOLE(%esp), PART(%esp), PACE(%esp), 5f, 8f
-5:  call tx_slow
-    jc \done
-    jcxz \next                      // not yet due: the next value
-8:
-.endm
-
-// One carrier step: the phase moves back by \step, the entry index into EAX.
-.macro carrier step
+// One carrier step of the loop \name: the phase moves back by \step, the
+// entry index into EAX.  Where \wrap is out, the turn's wrap (once a carrier
+// period, for a step below half a turn) lies out of line, after the loop
+// (carrier_wrap); else it is in line, taken or not.  Where \borrow is none,
+// the step holds whole entries, so the rest within the entry never borrows
+// and is not tested (AM's carrier at the usual rates); else the borrow is
+// in line (FM's step has its thousands in the low half: about every other
+// sample borrows).
+.macro carrier name, step, wrap, borrow
     subl \step, %ebx
+.ifc \wrap,out
+    js \name\()_wrap
+\name\()_wrapped:
+.else
     jns 1f
     addl $TURN_ENTRIES_HIGH, %ebx
-1:  cmpw $K_PHASE_PER_ENTRY, %bx
+1:
+.endif
+.ifnc \borrow,none
+    cmpw $K_PHASE_PER_ENTRY, %bx
     jb 2f
     subl $PART_SPAN, %ebx
-2:  movl %ebx, %eax
+2:
+.endif
+    movl %ebx, %eax
     shrl $16, %eax
 .endm
 
-// AM: the factor ceil(value * 2^15 / 7) for the value in EAX, into ESI:
-// 2^15 = 7 * 4681 + 1, so it is value * 4681 + ceil(value / 7), and for the
-// values 0 ... 255 ceil(value / 7) = (value + 6) * 293 >> 11 (an exact
-// reciprocal, reciprocal.inc).  Both numbers derive from AM16_SHIFT and
-// AM_DIVISOR; the remainder of 1 and the reciprocal are checked here, every
-// value by the bit-exactness test of the DOS image.
-#define AM_FACTOR_WHOLE ((1 << K_AM16_SHIFT) / K_AM_DIVISOR)  // 4681
-#define CEIL_SHIFT 11
-#define CEIL_RECIPROCAL RECIPROCAL(K_AM_DIVISOR, CEIL_SHIFT)  // 293
-.if (1 << K_AM16_SHIFT) - AM_FACTOR_WHOLE * K_AM_DIVISOR - 1
-.error "txfill.S: am_factor needs 2^AM16_SHIFT = AM_DIVISOR * n + 1"
+.macro carrier_wrap name
+\name\()_wrap:
+    addl $TURN_ENTRIES_HIGH, %ebx
+    jmp \name\()_wrapped
+.endm
+
+// AM: the factor ceil(value * 2^15 / 7) for the value in EAX, into ESI, as
+// ceil(value * M / 2^9) with M = floor(2^24 / 7): value * M / 2^9 falls short
+// of value * 2^15 / 7 by value / 3584, less than the 1/7 by which that
+// quotient, when it is no integer, lies above the integer below it (for
+// values below 512), so the ceiling is the same.  The value is the
+// multiplier, 8 bits, which the 386's early-out multiply charges less than
+// the constant's 22.  The numbers derive from AM16_SHIFT and AM_DIVISOR;
+// every value 0 ... 255 is checked here when the file assembles.
+#define AM_FACTOR_SHIFT 9
+#define AM_FACTOR_M ((1 << (K_AM16_SHIFT + AM_FACTOR_SHIFT)) / K_AM_DIVISOR)
+.set am_v, 0
+.rept 256
+.if ((am_v * AM_FACTOR_M + (1 << AM_FACTOR_SHIFT) - 1) >> AM_FACTOR_SHIFT) - ((am_v << K_AM16_SHIFT) + K_AM_DIVISOR - 1) / K_AM_DIVISOR
+.error "txfill.S: am_factor is not ceil(value * 2^AM16_SHIFT / AM_DIVISOR)"
 .endif
-.if RECIPROCAL_INEXACT(K_AM_DIVISOR, CEIL_SHIFT, 255 + K_AM_DIVISOR - 1)
-.error "txfill.S: the reciprocal of AM_DIVISOR is not exact"
-.endif
+.set am_v, am_v + 1
+.endr
 .macro am_factor
-    imull $AM_FACTOR_WHOLE, %eax, %esi
-    addl $K_AM_DIVISOR - 1, %eax
-    imull $CEIL_RECIPROCAL, %eax, %eax
-    shrl $CEIL_SHIFT, %eax
-    addl %eax, %esi
+    movl $AM_FACTOR_M, %esi
+    imull %eax, %esi
+    addl $(1 << AM_FACTOR_SHIFT) - 1, %esi
+    shrl $AM_FACTOR_SHIFT, %esi
 .endm
 
-// Each fill's value loop starts here: first the samples still owed to the
-// value the last filled block's end cut off (ECX, ESI from tx_setup), then a
-// value that lasts no sample is taken and dropped, the others are taken into
-// EAX with their sample count in ECX; a full block goes to tx_finish.
-.macro next_value name
-    jcxz \name\()_value              // nothing owed: the next value
-    jmp \name\()_sample
-\name\()_skip:
-    call tx_drop
+// Each fill's value loop starts at \name\()_value: first the samples still
+// owed to the value the last filled block's end cut off (ECX, ESI from
+// tx_setup), then a value that lasts no sample is taken and dropped, the
+// others are taken into EAX with their sample count in ECX; a full block
+// goes to tx_finish.  The common path, the pacing's quick step (the
+// accumulator within 1 ... pace and room for whole + 1 samples, whole at
+// least 1; signal/pacing.h, the step of pacing.inc with its rare branch
+// moved out of line) and a value from a queue that does not wrap, falls
+// through;
+// the rest (value_rare, after the loop) is out of line: the quick step's
+// extra sample, the ring's wrap and tx_slow's long way.
+.macro value_next name
 \name\()_value:
-    samples tx_finish, \name\()_skip
-    take
+    cmpl FAST_END(%esp), %edi
+    ja \name\()_slow
+    leal -1(%ebp), %eax
+    cmpl QUICK(%esp), %eax
+    jae \name\()_slow
+    movl WHOLE(%esp), %ecx
+    addl PART(%esp), %ebp
+    cmpl PACE(%esp), %ebp
+    jg \name\()_extra
+\name\()_take:
+    movl $K_QUEUE_EMPTY_VALUE, %eax
+    movl QTAIL(%esp), %edx
+    cmpl QHEAD(%esp), %edx
+    je \name\()_taken
+    movb (%edx), %al
+    incl %edx
+    cmpl QEND(%esp), %edx
+    jae \name\()_wrap_ring
+\name\()_ring:
+    movl %edx, QTAIL(%esp)
+\name\()_taken:
 .endm
 
-    .globl txfill_am16
-txfill_am16:
-    prologue 1, $K_FIXED_PACE
-    next_value am16
-    am_factor
-am16_sample:
-    carrier STEP(%esp)
-    movswl outsignal_W(,%eax,2), %eax
-    cltd
-    andl $(1 << K_AM16_SHIFT) - 1, %edx  // rounds a negative product to zero
-    imull %esi, %eax
-    addl %edx, %eax
-    shrl $K_AM16_SHIFT, %eax
-    stosw
-    loop am16_sample
-    jmp am16_value
+.macro value_rare name
+\name\()_extra:
+    subl PACE(%esp), %ebp
+    incl %ecx
+    jmp \name\()_take
+\name\()_wrap_ring:
+    movl QRING(%esp), %edx
+    jmp \name\()_ring
+\name\()_slow:
+    calll tx_slow
+    jc tx_finish
+    jcxz \name\()_skip              // not yet due: the next value
+    jmp \name\()_take
+\name\()_skip:
+    calll tx_drop
+    jmp \name\()_value
+.endm
 
-    .globl txfill_am8
-txfill_am8:
-    prologue 0, $K_FIXED_PACE
-    next_value am8
-    am_factor
-am8_sample:
-    carrier STEP(%esp)
+// AM: between values the accumulator waits in ACC and EBP holds the carrier
+// step.  The sample is carrier * factor with the carrier (12 bits) as the
+// multiplier, not the factor (21 bits); a negative product is rounded to
+// zero by the sign of the carrier.  A step of whole entries (the usual
+// rates) takes the loop \name\()_whole, which leaves the rest within the
+// entry alone.
+.macro am_sample name, shift_bits, silence, store, borrow
+\name:
+    carrier \name, %ebp, out, \borrow
+    movl %esi, %edx
     movswl outsignal_W(,%eax,2), %eax
-    cltd
-    andl $(1 << K_AM8_SHIFT) - 1, %edx  // rounds a negative product to zero
-    imull %esi, %eax
+    imull %eax, %edx
+    sarl $31, %eax
+    andl $(1 << \shift_bits) - 1, %eax  // rounds a negative product to zero
     // and the silence in the bits kept
-    leal K_AM8_SILENCE << K_AM8_SHIFT(%eax,%edx), %eax
-    shrl $K_AM8_SHIFT, %eax
-    stosb
-    loop am8_sample
-    jmp am8_value
+    leal \silence << \shift_bits(%eax,%edx), %eax
+    shrl $\shift_bits, %eax
+    \store
+    loop \name
+.endm
 
-    .globl txfill_fm16
-txfill_fm16:
-    prologue 1, ARG_PACE(%esp)
-    next_value fm16
-    call fm_step
-    movl %eax, %esi
-fm16_sample:
-    carrier %esi
-    imulw $K_FM16_GAIN, outsignal_W(,%eax,2), %ax
+.macro am_fill name, shift, silence, shift_bits, store
+    .globl txfill_\name
+txfill_\name:
+    prologue \shift, $K_FIXED_PACE
+    movw $\name\()_whole, LOOP(%esp)
+    cmpw $0, STEP(%esp)
+    je am_entry
+    movw $\name\()_any, LOOP(%esp)
+    jmp am_entry
+    am_sample \name\()_whole, \shift_bits, \silence, \store, none
+    movl ACC(%esp), %ebp
+    jmp am_value
+    am_sample \name\()_any, \shift_bits, \silence, \store, in
+    movl ACC(%esp), %ebp
+    jmp am_value
+    carrier_wrap \name\()_whole
+    carrier_wrap \name\()_any
+.endm
+
+    am_fill am16, 1, 0, K_AM16_SHIFT, stosw
+    am_fill am8, 0, K_AM8_SILENCE, K_AM8_SHIFT, stosb
+
+// The value step both AM widths share: the loop to go on with is in LOOP
+// (an indirect jump per value, a few clocks, for one copy of this code
+// less).
+am_entry:
+    jcxz am_value                   // nothing owed: the next value
+    jmp am_start
+    value_next am
+    am_factor
+am_start:
+    movl %ebp, ACC(%esp)
+    movl STEP(%esp), %ebp
+    jmpw *LOOP(%esp)
+    value_rare am
+
+// FM: the step from the table moves the phase back.  A step of less than
+// half a turn wraps the phase at most every other sample, and far less
+// often for the picture's tones: its loop has the wrap out of line.  A
+// step of half a turn or more (the values that run the tone backwards, 64
+// ... 113 at the usual rate) wraps it on nearly every sample: its loop,
+// \name\()_near_turn, has the wrap in line.
+//
+// FM16's sample, carrier * FM16_GAIN, as (carrier * 5) * 2: only AX is
+// kept, so what EAX's upper half holds above the loaded word is harmless.
+.if K_FM16_GAIN - 10
+.error "txfill.S: fm16 multiplies by FM16_GAIN as 5 * 2"
+.endif
+#define HALF_TURN_HIGH ((K_PHASE_TURN / K_PHASE_PER_ENTRY / 2) << 16)
+
+.macro fm_fill name, shift, load
+    .globl txfill_\name
+txfill_\name:
+    prologue \shift, ARG_PACE(%esp)
+    jcxz \name\()_value              // nothing owed: the next value
+    jmp \name\()_go
+    value_next \name
+    movl fm_steps_L(,%eax,4), %esi
+\name\()_go:
+    cmpl $HALF_TURN_HIGH, %esi
+    jae \name\()_near_turn
+\name\()_sample:
+    carrier \name, %esi, out, in
+    \load
+    decw %cx                        // DEC and JNZ: 2 clocks fewer than LOOP
+    jnz \name\()_sample
+    jmp \name\()_value
+    carrier_wrap \name
+\name\()_near_turn:
+    carrier \name\()_near_turn, %esi, in, in
+    \load
+    decw %cx
+    jnz \name\()_near_turn
+    jmp \name\()_value
+    value_rare \name
+.endm
+
+// A sample from the entry in EAX into the block.
+.macro fm16_load
+    movw outsignal_W(,%eax,2), %ax
+    leaw (%eax,%eax,4), %ax
+    addw %ax, %ax
     stosw
-    loop fm16_sample
-    jmp fm16_value
+.endm
 
-    .globl txfill_fm8
-txfill_fm8:
-    prologue 0, ARG_PACE(%esp)
-    next_value fm8
-    call fm_step
-    movl %eax, %esi
-fm8_sample:
-    carrier %esi
+.macro fm8_load
     movb outsignal8_B(%eax), %al
     stosb
-    loop fm8_sample
-    jmp fm8_value
+.endm
+
+    fm_fill fm16, 1, fm16_load
+    fm_fill fm8, 0, fm8_load
 
 // The rest of the set-up: the block's end, the queue's indices, the pacing's
 // whole and part, the carrier phase (EBX) and the accumulator (EBP).
@@ -256,11 +364,11 @@ tx_setup:
 1:
     // AM's carrier step and the carrier phase, split.
     movl AddPhase_L, %eax
-    call split_step
+    calll split_step
     movl %eax, STEP + SUB(%esp)
     movl ARG_STATE + SUB(%esp), %ebp
     movl S_txphase_L(%ebp), %eax
-    call split_step
+    calll split_step
     movl %eax, %ebx
     // The value the last filled block's end cut off, if it is still owed
     // samples (more than the pace left in the accumulator): its step or
@@ -289,7 +397,7 @@ tx_count:
     imull PACE + SUB(%esp), %eax
     subl %eax, %ebp
     clc
-2:  retw
+2:  retl
 
 // The step as the pacing defines it, with one division, cut off at the
 // block's end: samples into ECX, the accumulator in EBP moved on; carry set
@@ -307,14 +415,14 @@ tx_slow:
     jg tx_count
     xorl %ecx, %ecx                 // not yet due: no sample
     clc
-    retw
+    retl
 9:  stc
-    retw
+    retl
 
 // Takes a value that lasts no sample.
 tx_drop:
     take SUB
-    retw
+    retl
 
 // Publishes the queue's tail, the pacing, the value in progress (ESI, owed
 // samples while the accumulator holds more than the pace) and the phase,
@@ -352,35 +460,6 @@ split_step:
     popl %ecx
     shll $16, %eax
     addw %dx, %ax
-    retw
-
-// The FM tone's step for the value in EAX, split as the phase is, into EAX:
-// k FM_STEP_UNITs (thousands of 1/10000 degree), k = (46800 v + 5400000) /
-// samplerate below 64 and (360000 v - 41040000) / samplerate from 64 on, a
-// negative k taken a turn on (the numbers of signal/txfill.h).  Keeps ECX;
-// uses EDX.
-fm_step:
-    cmpl $K_FM_HIGH_FROM, %eax
-    jae 1f
-    imull $K_FM_LOW_SLOPE, %eax, %eax
-    addl $K_FM_LOW_BASE, %eax
-    jmp 2f
-1:  imull $K_FM_HIGH_SLOPE, %eax, %eax
-    subl $K_FM_HIGH_OFFSET, %eax
-2:  pushl %ecx
-    movzwl samplerate_W, %ecx
-    cltd
-    idivl %ecx
-    testl %eax, %eax
-    jns 3f
-    addl $K_FM_TURN_STEPS, %eax
-3:  movl $K_FM_ENTRY_STEPS, %ecx
-    cltd
-    idivl %ecx                      // EAX whole entries, EDX tenths of one
-    imull $K_FM_STEP_UNIT, %edx, %edx
-    shll $16, %eax
-    addl %edx, %eax
-    popl %ecx
-    retw
+    retl
 
     .section .note.GNU-stack,"",@progbits

@@ -33,7 +33,7 @@ protected:
         card.use16bit = sixteen;
         corfactor = correction;
         calibrate(sixteen);
-        prepare_outsignal8();
+        prepare_tx_tables();
         reset_session_state();
         sig::layout8();
         sig::layout16();
