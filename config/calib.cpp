@@ -8,7 +8,7 @@
 uint16_t samplerate = 43200;
 int32_t realsamplerate = 0;
 int32_t AddPhase = 0;
-int16_t outsignal[360];
+int8_t outsignal_steps[360];
 
 // The card's measured offset from its nominal rate, in tenths of Hz, for
 // 16-bit and for 8-bit transfers; corfactor corrects it further.
@@ -25,8 +25,20 @@ void calibrate(int16_t sixteen)
     int32_t n = (2 * realsamplerate) / 48000;
     AddPhase = 3600000L / n;
 
+    int16_t previous = 0;
     for (int16_t k = 0; k < 360; k++) {
         double angle = (double)k * 2.0 * 3.14159265358979323846 / 360.0;
-        outsignal[k] = (int16_t)(3000.0 * pc_sin(angle));
+        int16_t entry = (int16_t)(3000.0 * pc_sin(angle));
+        outsignal_steps[k] = (int8_t)(entry - previous);
+        previous = entry;
+    }
+}
+
+void sine_from_steps(int16_t table[360])
+{
+    int16_t entry = 0;
+    for (int16_t k = 0; k < 360; k++) {
+        entry = (int16_t)(entry + outsignal_steps[k]);
+        table[k] = entry;
     }
 }

@@ -10,6 +10,7 @@
 #include "signal/txfill.h"
 #include "platform/platform.h"
 
+int16_t outsignal[360];
 uint8_t outsignal8[360];
 int32_t fm_steps[256];
 
@@ -32,6 +33,7 @@ static int32_t fm_step(int32_t v)
 
 void prepare_tx_tables(void)
 {
+    sine_from_steps(outsignal);
     for (int16_t k = 0; k < 360; k++)
         outsignal8[k] = (uint8_t)(outsignal[k] / 25 + 128);
     for (int16_t v = 0; v < 256; v++)

@@ -78,7 +78,7 @@ LD="ld -m elf_i386 --no-warn-rwx-segments --gc-sections"
 # tenants, the quadrature arrays and the 8-bit FM carrier table, are renamed
 # .overlay.* there too: kavix.ld lays them behind .bss, whose wildcard would
 # take them otherwise.
-overlay=".bss.qfm=.overlay.qfm .bss.outsignal8=.overlay.outsignal8 .bss.fm_steps=.overlay.fm_steps"
+overlay=".bss.qfm=.overlay.qfm .bss.outsignal=.overlay.outsignal .bss.outsignal8=.overlay.outsignal8 .bss.fm_steps=.overlay.fm_steps"
 if [ -f "$work/platform_dos_entries.S.o" ]; then
   $LD -T "$src/platform/dos/resident.ld" --print-gc-sections \
       -o "$work/$name.resident.elf" $objs 2> "$work/$name.gc" || {

@@ -65,7 +65,7 @@ SECTIONS
     }
 
     /* The overlay region: the quadrature arrays, during transmission the
-       transmit tables (the 8-bit FM carrier and the FM steps, made at each
+       transmit tables (the sine table, the 8-bit FM carrier and the FM steps, made at each
        transmit start, when no reception uses the arrays), and at load the
        start-up. */
     __overlay_start = .;
@@ -73,6 +73,7 @@ SECTIONS
         *(.overlay.qfm)
     }
     .txscratch __overlay_start (NOLOAD) : {
+        *(.overlay.outsignal)
         *(.overlay.outsignal8)
         *(.overlay.fm_steps)
     }

@@ -15,6 +15,8 @@ int main(int argc, char **argv)
     calibrate(sixteen);
     printf("realsamplerate %ld\nAddPhase %ld\n", (long)realsamplerate,
            (long)AddPhase);
+    static int16_t outsignal[360];
+    sine_from_steps(outsignal);
     for (int k = 0; k < 360; k++)
         printf("outsignal %d %d\n", k, outsignal[k]);
     return 0;

@@ -8,6 +8,7 @@
 #include "config/calib.h"
 #include "host/hostcalls.h"
 #include "signal/demod.h"
+#include "signal/modulate.h"
 #include "signal/queue.h"
 #include "signal/rxblock.h"
 #include "session/session.h"
