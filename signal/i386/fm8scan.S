@@ -17,8 +17,10 @@
 #include "signal/i386/rxwalk.inc"
     .code16
 
-
-    .section .text.fm8scan,"ax",@progbits
+    // A section of its own: only a single value takes the scan back, and the
+    // driver itself never does (its walk is fm8_walk's), so the linker
+    // leaves it out of KAVIX.COM.
+    .section .text.fm8scan_back,"ax",@progbits
 
 // One state: \above and \below are where the sample just read leads.  A
 // target that records a crossing is entered directly (it takes the count
@@ -140,6 +142,8 @@ crossing_fraction:
     popl %edx
     popl %ebx
     retw
+
+    .section .text.fm8scan,"ax",@progbits
 
 // The walk: rx_walk (signal/i386/rxwalk.inc) with the value from the pass
 // forward over the block of fm8_crossings (signal/fm8scan.h).  As in the
