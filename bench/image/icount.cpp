@@ -26,8 +26,12 @@
 // instructions (about 28 in tests/dos/host.cpp's loop).
 //
 //   kavix_icount [--blocks N] [--signal tone|silence|unrecorded]
-//                [--json FILE] [--max MODE=N]...
-// --max fails (exit 1) when MODE takes more than N instructions per sample.
+//                [--json FILE] [--max MODE=N]... [--max386 MODE=N]...
+//                [--max386sx MODE=N]... [--max486 MODE=N]...
+// --max fails (exit 1) when MODE takes more than N instructions per sample,
+// --max386, --max386sx and --max486 when it takes more than N clocks per
+// sample on that CPU (the clock model, bench/image/clock_model.h).  An
+// executed instruction that the clock model cannot price fails it too.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/image/clock_model.h"
 #include "imagepc/image_driver.h"
 
 namespace {
@@ -83,9 +88,20 @@ struct Result {
     uint64_t calls = 0;           // host calls counted in `host`
     uint32_t resident_bytes = 0;  // what DOS 31h kept
     uint64_t block_min = UINT64_MAX,
-             block_max = 0;      // one interrupt's instructions
-    uint64_t idle_call = 0;      // instructions of a call that moves nothing
-    uint64_t baseline_call = 0;  // the same with no session running
+             block_max = 0;         // one interrupt's instructions
+    uint64_t idle_call = 0;         // instructions of a call that moves nothing
+    uint64_t baseline_call = 0;     // the same with no session running
+    clock_model::tally irq_clocks;  // the card interrupts' clocks
+    // One card interrupt's clocks with interrupts disabled (IF = 0): the
+    // mean over the blocks and the most of one block.
+    clock_model::clocks off_mean, off_most;
+    bool enables_interrupts = false;  // IF set inside the card interrupt
+    std::map<std::string, uint64_t> unpriced;
+
+    double clocks_per_sample(double clock_model::clocks::*cpu) const
+    {
+        return irq_clocks.c.*cpu / (double)samples;
+    }
 
     double per_sample() const { return irq.instructions / (double)samples; }
     // Instructions of a call that moves a value.
@@ -163,6 +179,8 @@ struct Counter {
     bool on = false;
     Counts irq, host;
     std::map<image::Activity, StackUse> stacks;
+    clock_model::tally irq_clocks, block_off;  // block_off: the current block
+    bool enables_interrupts = false;
 };
 
 int16_t tone(uint64_t k)
@@ -184,13 +202,22 @@ Result measure(const Mode &m, int blocks, Input input, Counter &c)
     uint16_t psp = image::ImageDriver::PSP;
     c = Counter();
     image::Pc *pc = nullptr;
-    auto hook = [&c, &pc, psp](image::Activity a, uint32_t at, uint32_t size) {
+    clock_model::clock_meter *meter = nullptr;
+    auto hook = [&c, &pc, &meter, psp](image::Activity a, uint32_t at,
+                                       uint32_t size) {
         if (pc->reg(UC_X86_REG_SS) == psp) {
             StackUse &s = c.stacks[a];
             uint32_t sp = pc->reg(UC_X86_REG_SP);
             if (sp < s.lowest)
                 s.lowest = sp;
         }
+        bool irq = c.on && a == image::Activity::CardInterrupt;
+        bool interrupts_off = (pc->reg(UC_X86_REG_EFLAGS) & 0x200) == 0;
+        if (irq && !interrupts_off &&
+            at < (uint32_t)image::Pc::HOST_SEGMENT * 16)
+            c.enables_interrupts = true;
+        meter->instruction(at, size, irq ? &c.irq_clocks : nullptr,
+                           irq && interrupts_off ? &c.block_off : nullptr);
         if (!c.on)
             return;
         Counts *t = a == image::Activity::CardInterrupt ? &c.irq
@@ -209,6 +236,8 @@ Result measure(const Mode &m, int blocks, Input input, Counter &c)
         exit(2);
     }
     pc = &d.pc();
+    clock_model::clock_meter clock_meter(*pc);
+    meter = &clock_meter;
     pc->set_code_hook(hook);
     Result r;
     r.mode = &m;
@@ -263,6 +292,7 @@ Result measure(const Mode &m, int blocks, Input input, Counter &c)
             }
         }
         uint64_t before = c.irq.instructions;
+        c.block_off = clock_model::tally();
         c.on = counted;
         if (!d.block()) {
             fprintf(stderr, "%s: no block\n", m.name);
@@ -273,6 +303,11 @@ Result measure(const Mode &m, int blocks, Input input, Counter &c)
             uint64_t n = c.irq.instructions - before;
             r.block_min = std::min(r.block_min, n);
             r.block_max = std::max(r.block_max, n);
+            const clock_model::clocks &o = c.block_off.c;
+            r.off_mean += o;
+            r.off_most.dx = std::max(r.off_most.dx, o.dx);
+            r.off_most.sx = std::max(r.off_most.sx, o.sx);
+            r.off_most.i486 = std::max(r.off_most.i486, o.i486);
         }
         if (!m.transmit && m.install_hook) {
             c.on = counted;
@@ -308,8 +343,16 @@ Result measure(const Mode &m, int blocks, Input input, Counter &c)
         d.call(fn, 0, 1);
     for (const std::string &s : d.complaints())
         fprintf(stderr, "%s: %s\n", m.name, s.c_str());
+    clock_meter.flush();
+    pc->set_code_hook(nullptr);
     r.irq = c.irq;
     r.host = c.host;
+    r.irq_clocks = c.irq_clocks;
+    r.enables_interrupts = c.enables_interrupts;
+    r.unpriced = clock_meter.unknown();
+    r.off_mean.dx /= blocks;
+    r.off_mean.sx /= blocks;
+    r.off_mean.i486 /= blocks;
     r.host.instructions -= r.idle_call;
     return r;
 }
@@ -356,7 +399,8 @@ void usage()
     fprintf(
         stderr,
         "usage: kavix_icount [--blocks N] [--signal tone|silence|unrecorded] "
-        "[--json FILE] [--max MODE=N]...\n");
+        "[--json FILE] [--max MODE=N]... [--max386 MODE=N]... "
+        "[--max386sx MODE=N]... [--max486 MODE=N]...\n");
     exit(2);
 }
 
@@ -367,7 +411,10 @@ int main(int argc, char **argv)
     int blocks = 8;
     Input input = TONE;
     const char *json = nullptr;
-    std::map<std::string, double> limits;
+    // Budgets per sample: instructions, and clocks on each CPU.
+    static const char *const METRICS[] = {"--max", "--max386", "--max386sx",
+                                          "--max486"};
+    std::map<std::string, double> limits[4];
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--blocks" && i + 1 < argc) {
@@ -384,27 +431,35 @@ int main(int argc, char **argv)
                 usage();
         } else if (a == "--json" && i + 1 < argc) {
             json = argv[++i];
-        } else if (a == "--max" && i + 1 < argc) {
+        } else if (std::find_if(std::begin(METRICS), std::end(METRICS),
+                                [&a](const char *m) { return a == m; }) !=
+                       std::end(METRICS) &&
+                   i + 1 < argc) {
+            int metric = 0;
+            while (a != METRICS[metric])
+                metric++;
             std::string s = argv[++i];
             size_t eq = s.find('=');
             if (eq == std::string::npos)
                 usage();
-            limits[s.substr(0, eq)] = atof(s.c_str() + eq + 1);
+            limits[metric][s.substr(0, eq)] = atof(s.c_str() + eq + 1);
         } else {
             usage();
         }
     }
     if (blocks < 1)
         usage();
-    for (const auto &l : limits) {
-        bool known = false;
-        for (const Mode &m : MODES)
-            known = known || l.first == m.name;
-        if (!known) {
-            fprintf(stderr, "--max: no mode %s\n", l.first.c_str());
-            return 2;
+    for (int metric = 0; metric < 4; metric++)
+        for (const auto &l : limits[metric]) {
+            bool known = false;
+            for (const Mode &m : MODES)
+                known = known || l.first == m.name;
+            if (!known) {
+                fprintf(stderr, "%s: no mode %s\n", METRICS[metric],
+                        l.first.c_str());
+                return 2;
+            }
         }
-    }
 
     std::vector<Result> results;
     std::vector<Region> regions =
@@ -452,6 +507,33 @@ int main(int argc, char **argv)
         else
             printf(" - | %.1f |\n", r.per_sample());
     }
+    printf("\nClocks of the card interrupt per sample (the model of "
+           "bench/image/clock_model.h), and of one card interrupt with "
+           "interrupts disabled\n\n");
+    printf("| mode | instructions/sample | 386DX clocks/sample | 386SX "
+           "clocks/sample | 486 clocks/sample | interrupts off per block, "
+           "clocks 386DX / 386SX / 486, mean (most) |\n");
+    printf("|---|---|---|---|---|---|\n");
+    for (const Result &r : results)
+        printf("| %s | %.1f | %.1f | %.1f | %.1f | %.0f (%.0f) / %.0f (%.0f) / "
+               "%.0f (%.0f)%s |\n",
+               r.mode->name, r.per_sample(),
+               r.clocks_per_sample(&clock_model::clocks::dx),
+               r.clocks_per_sample(&clock_model::clocks::sx),
+               r.clocks_per_sample(&clock_model::clocks::i486), r.off_mean.dx,
+               r.off_most.dx, r.off_mean.sx, r.off_most.sx, r.off_mean.i486,
+               r.off_most.i486,
+               r.enables_interrupts ? "; enables interrupts inside" : "");
+    bool any_enable = false;
+    for (const Result &r : results)
+        any_enable = any_enable || r.enables_interrupts;
+    printf("\n%s\n", any_enable
+                         ? "Some card interrupts run with IF set (marked): "
+                           "the time with interrupts off is less than theirs."
+                         : "Every card interrupt runs with IF clear from its "
+                           "first instruction to its IRET: the time with "
+                           "interrupts off is the whole interrupt (the "
+                           "CPU's own entry not included).");
     printf("\nResident block (DOS 31h, from the PSP on): %u bytes\n",
            results[0].resident_bytes);
     printf(
@@ -489,7 +571,17 @@ int main(int argc, char **argv)
                     "\"block_min\": %llu, \"block_max\": %llu, "
                     "\"call_moving_value\": %.3f, \"call_moving_none\": %llu, "
                     "\"call_moving_none_idle\": %llu, "
-                    "\"as_dosbox_per_sample\": %.3f, \"values\": %llu}%s\n",
+                    "\"as_dosbox_per_sample\": %.3f, \"values\": %llu, "
+                    "\"clocks386_per_sample\": %.3f, "
+                    "\"clocks386sx_per_sample\": %.3f, "
+                    "\"clocks486_per_sample\": %.3f, "
+                    "\"irq_off_clocks386\": %.1f, "
+                    "\"irq_off_clocks386sx\": %.1f, "
+                    "\"irq_off_clocks486\": %.1f, "
+                    "\"irq_off_most_clocks386\": %.1f, "
+                    "\"irq_off_most_clocks386sx\": %.1f, "
+                    "\"irq_off_most_clocks486\": %.1f, "
+                    "\"irq_enables_interrupts\": %s}%s\n",
                     r.mode->name, r.per_sample(), r.irq.muls / s,
                     r.irq.divs / s, (unsigned long long)r.block_min,
                     (unsigned long long)r.block_max, r.per_value(),
@@ -497,6 +589,12 @@ int main(int argc, char **argv)
                     (unsigned long long)r.baseline_call,
                     r.values ? r.as_dosbox() : r.per_sample(),
                     (unsigned long long)r.values,
+                    r.clocks_per_sample(&clock_model::clocks::dx),
+                    r.clocks_per_sample(&clock_model::clocks::sx),
+                    r.clocks_per_sample(&clock_model::clocks::i486),
+                    r.off_mean.dx, r.off_mean.sx, r.off_mean.i486,
+                    r.off_most.dx, r.off_most.sx, r.off_most.i486,
+                    r.enables_interrupts ? "true" : "false",
                     k + 1 < results.size() ? "," : "");
         }
         fprintf(f, "  },\n  \"resident_bytes\": %u,\n",
@@ -510,12 +608,29 @@ int main(int argc, char **argv)
     }
 
     int status = 0;
+    static const char *const UNITS[] = {"instructions", "386DX clocks",
+                                        "386SX clocks", "486 clocks"};
     for (const Result &r : results) {
-        auto l = limits.find(r.mode->name);
-        double per = r.per_sample();
-        if (l != limits.end() && per > l->second) {
-            fprintf(stderr, "%s: %.1f instructions per sample, more than %g\n",
-                    r.mode->name, per, l->second);
+        double per[4] = {r.per_sample(),
+                         r.clocks_per_sample(&clock_model::clocks::dx),
+                         r.clocks_per_sample(&clock_model::clocks::sx),
+                         r.clocks_per_sample(&clock_model::clocks::i486)};
+        for (int metric = 0; metric < 4; metric++) {
+            auto l = limits[metric].find(r.mode->name);
+            if (l != limits[metric].end() && per[metric] > l->second) {
+                fprintf(stderr, "%s: %.1f %s per sample, more than %g\n",
+                        r.mode->name, per[metric], UNITS[metric], l->second);
+                status = 1;
+            }
+        }
+        // Nothing may go unpriced: an instruction that the clock table
+        // lacks would count 0 clocks.
+        for (const auto &u : r.unpriced) {
+            fprintf(stderr,
+                    "%s: no clock count for '%s' (%llu times): add it to "
+                    "bench/image/clock_model.cpp\n",
+                    r.mode->name, u.first.c_str(),
+                    (unsigned long long)u.second);
             status = 1;
         }
     }
