@@ -108,10 +108,10 @@ std::vector<uint8_t> ImageDriver::drain()
     }
 }
 
-int ImageDriver::fill(const std::function<uint8_t()> &next)
+int ImageDriver::fill(const std::function<uint8_t()> &next, int most)
 {
     int taken = 0;
-    for (;;) {
+    while (taken < most) {
         if (!held_) {
             held_value_ = next();
             held_ = true;
@@ -126,6 +126,7 @@ int ImageDriver::fill(const std::function<uint8_t()> &next)
         held_ = false;
         taken++;
     }
+    return taken;
 }
 
 }  // namespace image

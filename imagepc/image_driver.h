@@ -61,9 +61,9 @@ public:
     // GET_PIXEL until the queue is empty: the values, in order.
     std::vector<uint8_t> drain();
     // PUT_PIXEL with next() until the driver refuses a value (queue full);
-    // the refused value is offered again by the next fill.  Returns how many
-    // it took.
-    int fill(const std::function<uint8_t()> &next);
+    // the refused value is offered again by the next fill; or until it took
+    // `most`.  Returns how many it took.
+    int fill(const std::function<uint8_t()> &next, int most = 1 << 30);
     // Everything the card played so far (8-bit samples as 0..255).
     const std::vector<int16_t> &played() const { return pc_->played(); }
 

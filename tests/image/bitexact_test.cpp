@@ -12,124 +12,20 @@
 
 #include <math.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <sstream>
+#include <stdexcept>
 
-#include "host/protocol.h"
 #include "platform/sim/sim.h"
+#include "signal/queue.h"
 #include "imagepc/image_driver.h"
-#include "startup/seam.h"  // kavix_main
+#include "tests/image/linux_driver.h"
 
 namespace {
 
-enum { BLOCK = 1500, CARD_RATE = 43200 };
-
-// --- the Linux build, driven as the image is -----------------------------------
-
-class LinuxDriver {
-public:
-    bool install(const image::Install &how, sim::DspVersion version)
-    {
-        sim::Card card;
-        card.version = version;
-        card.base = how.card.base;
-        card.irq = how.card.irq;
-        card.dma8 = how.card.dma8;
-        card.dma16 = how.card.dma16;
-        sim::power_on(card);
-        sim::add_serial_port(0x2F8);  // COM2, as the emulated PC has it
-        std::vector<std::string> args;
-        std::istringstream words(how.tail);
-        for (std::string w; words >> w;)
-            args.push_back(w);
-        return sim::run_program(kavix_main, args, how.environment).resident;
-    }
-
-    uint16_t identify(std::string *name)
-    {
-        REGPACK r = call(KAVIX_FN_INITFUNC, 0, 0);
-        uint32_t at = far_linear(make_far(r.r_es, r.r_di));
-        name->clear();
-        for (int k = 0; k < sim::peekb(at); k++)
-            *name += (char)sim::peekb(at + 1 + k);
-        return r.r_ax;
-    }
-
-    uint16_t start_receive(uint16_t rate, int16_t mode, image::Source input)
-    {
-        REGPACK r = call(KAVIX_FN_INITFORRX, rate, 0);
-        get_pixel_ = make_far(r.r_es, r.r_di);
-        // The card asks for its input sample by sample, in order.
-        auto next = std::make_shared<uint64_t>(0);
-        sim::set_input([input, next](uint64_t) { return input((*next)++); });
-        call(KAVIX_FN_INITDEV, 0, (uint16_t)mode);
-        return r.r_bx;
-    }
-
-    uint16_t start_transmit(uint16_t rate)
-    {
-        REGPACK r = call(KAVIX_FN_INITFORTX, rate, 0);
-        put_pixel_ = make_far(r.r_es, r.r_di);
-        held_ = false;
-        return r.r_bx;
-    }
-
-    void stop() { call(KAVIX_FN_SETTOIDLE, 0, 0); }
-    void block() { sim::run(BLOCK); }
-
-    std::vector<uint8_t> drain()
-    {
-        std::vector<uint8_t> values;
-        for (;;) {
-            REGPACK r = {};
-            sim::far_call(get_pixel_, r);
-            if ((r.r_ax >> 8) == KAVIX_FAR_REFUSED)
-                return values;
-            values.push_back((uint8_t)r.r_ax);
-        }
-    }
-
-    void fill(const std::function<uint8_t()> &next)
-    {
-        for (;;) {
-            if (!held_) {
-                held_value_ = next();
-                held_ = true;
-            }
-            REGPACK r = {};
-            r.r_ax = (uint16_t)(0x5500 | held_value_);
-            sim::far_call(put_pixel_, r);
-            if ((r.r_ax >> 8) == KAVIX_FAR_REFUSED)
-                return;
-            held_ = false;
-        }
-    }
-
-    // What the card played, 8-bit samples as 0..255 like the image's PC.
-    std::vector<int16_t> played(bool wide) const
-    {
-        if (wide)
-            return sim::played16();
-        const std::vector<uint8_t> &p = sim::played8();
-        return std::vector<int16_t>(p.begin(), p.end());
-    }
-
-private:
-    REGPACK call(uint8_t function, uint16_t bx, uint16_t cx)
-    {
-        REGPACK r = {};
-        r.r_ax = (uint16_t)KAVIX_FN_AX(function);
-        r.r_bx = bx;
-        r.r_cx = cx;
-        r.r_flags = 0x0202;
-        sim::raise(KAVIX_HOST_VECTOR, r);
-        return r;
-    }
-
-    farptr get_pixel_ = {0, 0}, put_pixel_ = {0, 0};
-    bool held_ = false;
-    uint8_t held_value_ = 0;
-};
+enum { BLOCK = image::LinuxDriver::BLOCK, CARD_RATE = 43200 };
 
 // --- what goes in ----------------------------------------------------------------
 
@@ -176,7 +72,19 @@ const Signal SIGNALS[] = {
      }},
     // A tone three times too loud for the converter: clipped flat tops.
     {"overload", [](uint64_t k) { return clip(3 * 32767 * wave(1900, k)); }},
+    // Four times full scale at 1500 Hz: nearly a square wave between the
+    // converter's limits, -32768 and 32767 reached.
+    {"overload1500",
+     [](uint64_t k) { return clip(4 * 32768.0 * wave(1500, k)); }},
 };
+
+const Signal &signal(const char *name)
+{
+    for (const Signal &s : SIGNALS)
+        if (strcmp(s.name, name) == 0)
+            return s;
+    throw std::invalid_argument(name);
+}
 
 // Values per second; above 5000 the driver falls back to a rate of its own.
 const uint16_t RX_RATES[] = {20, 1200, 4000, 4800, 6000};
@@ -226,7 +134,8 @@ const Installation OTHER = {
     "Dsp405Irq10",       sim::DSP_405, 4,  5, " -K2F8", true,
     "A240 I10 D3 H7 T6", 0x240,        10, 3, 7,        0x2F8};
 
-image::Install install_of(const Installation &s)
+// `extra` is more of the command tail, e.g. a correction.
+image::Install install_of(const Installation &s, const std::string &extra = "")
 {
     image::Install how;
     how.card.dsp_major = s.major;
@@ -235,20 +144,21 @@ image::Install install_of(const Installation &s)
     how.card.irq = s.irq;
     how.card.dma8 = s.dma8;
     how.card.dma16 = s.dma16;
-    how.tail = s.tail;
+    how.tail = s.tail + extra;
     how.environment = {std::string("BLASTER=") + s.blaster};
     return how;
 }
 
 class BitExact : public ::testing::Test {
 protected:
-    void install(const Installation &s)
+    void install(const Installation &s, const std::string &extra = "")
     {
         setup_ = s;
         dos_.reset(
             new image::ImageDriver(image::default_com(), image::default_elf()));
-        ASSERT_TRUE(dos_->install(install_of(s))) << dos_->pc().console();
-        ASSERT_TRUE(linux_.install(install_of(s), s.version));
+        ASSERT_TRUE(dos_->install(install_of(s, extra)))
+            << dos_->pc().console();
+        ASSERT_TRUE(linux_.install(install_of(s, extra), s.version));
         EXPECT_EQ(dos_->pc().console(), crlf(sim::console()));
         std::string a, b;
         EXPECT_EQ(dos_->identify(&a), linux_.identify(&b));
@@ -268,23 +178,46 @@ protected:
     }
 
     // Every signal at every rate in this receive mode; the queue of values
-    // of each session compared whole.
-    void receive(int16_t mode)
+    // of each session compared whole.  The queue is drained every
+    // `drain_every` blocks (more than one: it fills and drops values) over
+    // `blocks` blocks (0: rx_blocks).
+    void receive(int16_t mode) { receive(mode, all_signals(), rx_rates()); }
+
+    static std::vector<const Signal *> all_signals()
     {
-        for (const Signal &sig : SIGNALS) {
-            for (uint16_t rate : RX_RATES) {
+        std::vector<const Signal *> all;
+        for (const Signal &sig : SIGNALS)
+            all.push_back(&sig);
+        return all;
+    }
+    static std::vector<uint16_t> rx_rates()
+    {
+        return std::vector<uint16_t>(std::begin(RX_RATES), std::end(RX_RATES));
+    }
+
+    void receive(int16_t mode, const std::vector<const Signal *> &signals,
+                 const std::vector<uint16_t> &rates, int drain_every = 1,
+                 int blocks = 0)
+    {
+        for (const Signal *s : signals) {
+            const Signal &sig = *s;
+            for (uint16_t rate : rates) {
                 SCOPED_TRACE(std::string(sig.name) + " at " +
                              std::to_string(rate) + " values/s, mode " +
                              std::to_string(mode));
                 EXPECT_EQ(dos_->start_receive(rate, mode, sig.at),
                           linux_.start_receive(rate, mode, sig.at));
                 std::vector<uint8_t> a, b;
-                for (int k = 0; k < rx_blocks(rate); k++) {
+                const int n = blocks ? blocks : rx_blocks(rate);
+                for (int k = 1; k <= n; k++) {
                     ASSERT_TRUE(dos_->block()) << complaints();
                     linux_.block();
+                    if (k % drain_every != 0 && k != n)
+                        continue;
                     std::vector<uint8_t> x = dos_->drain(), y = linux_.drain();
                     a.insert(a.end(), x.begin(), x.end());
                     b.insert(b.end(), y.begin(), y.end());
+                    most_drained_ = std::max(most_drained_, x.size());
                 }
                 dos_->stop();
                 linux_.stop();
@@ -315,8 +248,9 @@ protected:
 
     // Every rate: six blocks (tx_blocks) with the queue kept full of one
     // value sequence, then two in which it runs dry.  Every block played
-    // compared.
-    void transmit(const std::vector<uint16_t> &rates = TX_RATES)
+    // compared.  With `first` of 0 or more the queue holds just that many
+    // values for the first block.
+    void transmit(const std::vector<uint16_t> &rates = TX_RATES, int first = -1)
     {
         for (uint16_t rate : rates) {
             SCOPED_TRACE(std::to_string(rate) + " values/s");
@@ -336,7 +270,10 @@ protected:
             };
             const int full = tx_blocks(rate);
             for (int k = 0; k < full + 2; k++) {
-                if (k < full) {
+                if (k == 0 && first >= 0) {
+                    ASSERT_EQ(dos_->fill(values(&xa), first), first);
+                    linux_.fill(values(&xb), first);
+                } else if (k < full) {
                     dos_->fill(values(&xa));
                     linux_.fill(values(&xb));
                 }
@@ -354,6 +291,7 @@ protected:
             ASSERT_EQ(a.size(), (size_t)(full + 2) * BLOCK);
             ASSERT_EQ(b.size(), a.size());
             long d = first_difference(a, b);
+            last_played_ = a;
             EXPECT_EQ(d, -1)
                 << "block " << d / BLOCK << ", sample " << d % BLOCK
                 << ": image " << a[d] << ", Linux " << b[d];
@@ -382,8 +320,11 @@ protected:
     }
 
     Installation setup_ = WIDE;
+    size_t most_drained_ = 0;
+    std::vector<int16_t>
+        last_played_;  // the image's, of the last session  // the most values one drain of the image gave
     std::unique_ptr<image::ImageDriver> dos_;
-    LinuxDriver linux_;
+    image::LinuxDriver linux_;
 };
 
 // 16-bit reception: AM (modes 0 and -1), quadrature FM (1 and -2).
@@ -461,5 +402,172 @@ TEST_F(BitExact, OtherResources)
     receive(0);
     transmit();
 }
+
+// --- the wide table ----------------------------------------------------------------
+//
+// Every block hook, receive and transmit at both widths, over what the
+// synthetic signals above leave out: corrections of the card rate, every
+// kind of rate, the other receive modes, a receive queue that overflows and
+// transmissions that start with a nearly empty queue.  One case per hook
+// and situation, each its own process.
+
+namespace wide {
+
+struct Hook {
+    const char *name;
+    const Installation &install;
+    bool transmit;
+    std::vector<int16_t> modes;  // receive
+};
+
+const Hook HOOKS[] = {
+    {"DemodAm16", WIDE, false, {0, -1}},  {"DemodQfm16", WIDE, false, {1, -2}},
+    {"DemodAm8", NARROW, false, {0, -1}}, {"DemodFm8", NARROW, false, {1, -2}},
+    {"ModAm16", WIDE_AM, true, {}},       {"ModFm16", WIDE, true, {}},
+    {"ModAm8", NARROW_AM, true, {}},      {"ModFm8", NARROW, true, {}},
+};
+
+// Corrections in tenths of Hz.  The calibrated rate is 432104 + c tenths
+// for 16-bit transfers and 433882 + c for 8-bit ones, so -104 and -1882
+// make it 432000, an exact multiple of the pace at 4800, 4320, 2400, 1200,
+// 100, 20 and 2 values per second (and of the fixed pace): the carried
+// remainder sits exactly at its limit after every value.  One below leaves
+// it one short of the limit, one above one past it; they also move the AM
+// carrier between 17 and 18 samples a period.  -134 makes it 7 samples a
+// value at 6171 values per second, so that a value ends exactly at a
+// block's end (the third); 23896 makes it 9.5 at 4800, the remainder at
+// its limit every other value.  Then both ends of the 16-bit setting.
+const char *const CORRECTIONS[] = {
+    " -C-32768", " -C-1883", " -C-1882", " -C-1881", " -C-134",  " -C-105",
+    " -C-104",   " -C-103",  " -C-1",    " -C1",     " -C23896", " -C32767"};
+const std::vector<uint16_t> EDGE_RATES = {2,    20,   29,   100,  1200,
+                                          2400, 4320, 4800, 5000, 6171};
+
+// Receive: 0 and 1 are raised to 2 values per second, above 5000 the
+// driver takes a rate of its own.  Transmit: up to 6553 the tenths fit 16
+// bits; 6554 and 65535 wrap (to 4 and 65526 tenths).
+const std::vector<uint16_t> ALL_RX_RATES = {
+    0,    1,    2,    3,    7,    28,   29,   30,   99,   100,  101,  1199,
+    1200, 2399, 2400, 4799, 4800, 4801, 4999, 5000, 5001, 6553, 65535};
+const std::vector<uint16_t> ALL_TX_RATES = {
+    0,    1,    2,    3,    7,    28,   29,   30,   99,   100,  101,  1199,
+    1200, 2399, 2400, 4799, 4800, 4801, 5000, 6000, 6553, 6554, 65535};
+
+// Any mode but 0 and -1 is FM; all but -2 take the first value table.
+const std::vector<int16_t> OTHER_MODES = {2, 3, -3, 255, -256, 32767, -32768};
+
+enum What { CORRECTION, RATES, MODES, QUEUE_FULL, QUEUED, OVERLOAD };
+
+struct Case {
+    std::string name;
+    const Hook *hook;
+    What what;
+    std::string extra;  // of the command tail
+};
+
+// Named in gtest's messages by its name alone.
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+std::vector<Case> cases()
+{
+    std::vector<Case> all;
+    for (const Hook &h : HOOKS) {
+        std::string n = h.name;
+        for (const char *c : CORRECTIONS) {
+            std::string tag = c + 3;  // the number
+            if (tag[0] == '-')
+                tag = "Minus" + tag.substr(1);
+            all.push_back({n + "Correction" + tag, &h, CORRECTION, c});
+        }
+        all.push_back({n + "AllRates", &h, RATES, ""});
+        if (h.transmit) {
+            all.push_back({n + "Queued", &h, QUEUED, ""});
+            continue;
+        }
+        all.push_back({n + "QueueFull", &h, QUEUE_FULL, ""});
+        all.push_back({n + "Overload1500", &h, OVERLOAD, ""});
+        // The other modes select the FM demodulator: once per width.
+        if (h.modes[0] == 1)
+            all.push_back({n + "OtherModes", &h, MODES, ""});
+    }
+    return all;
+}
+
+class Wide : public BitExact, public ::testing::WithParamInterface<Case> {
+protected:
+    void receive_all(const std::vector<int16_t> &modes,
+                     const std::vector<const Signal *> &signals,
+                     const std::vector<uint16_t> &rates, int drain_every = 1,
+                     int blocks = 0)
+    {
+        for (int16_t mode : modes)
+            receive(mode, signals, rates, drain_every, blocks);
+    }
+};
+
+TEST_P(Wide, SameAsLinux)
+{
+    const Case &c = GetParam();
+    const Hook &h = *c.hook;
+    install(h.install, c.extra);
+    if (HasFatalFailure())
+        return;
+    const std::vector<const Signal *> some = {&signal("sweep"),
+                                              &signal("noise")};
+    switch (c.what) {
+    case CORRECTION:
+        if (h.transmit)
+            transmit(EDGE_RATES);
+        else
+            receive_all(h.modes, some, EDGE_RATES);
+        break;
+    case RATES:
+        if (h.transmit)
+            transmit(ALL_TX_RATES);
+        else
+            receive_all(h.modes, some, ALL_RX_RATES);
+        break;
+    case MODES:
+        receive_all(OTHER_MODES, some, {1200, 4800});
+        break;
+    case OVERLOAD:
+        receive_all(h.modes, {&signal("overload1500")}, {1200, 4800, 5000});
+        break;
+    case QUEUE_FULL:
+        // Drained every 7 blocks: from about 42 values a block up the
+        // queue fills and the rest is dropped until the host reads.
+        receive_all(h.modes, some, {1200, 4800, 5000, 6000}, 7, 14);
+        EXPECT_EQ(most_drained_, (size_t)(QUEUE_SLOTS - 1));
+        break;
+    case QUEUED:
+        // The first block modulated from just these values (the third the
+        // card plays: the hook refills the block just played); AM leaves a
+        // block silent while 300 or fewer wait.
+        for (int first : {0, 1, 299, 300, 301}) {
+            SCOPED_TRACE(std::to_string(first) + " values queued");
+            transmit({30, 4800}, first);
+            if (HasFatalFailure())
+                return;
+            if (strstr(h.install.tail, " -A") == nullptr)
+                continue;
+            const int16_t silence = h.install.wide ? 0 : 128;
+            bool silent = std::all_of(last_played_.begin() + 2 * BLOCK,
+                                      last_played_.begin() + 3 * BLOCK,
+                                      [&](int16_t v) { return v == silence; });
+            EXPECT_EQ(silent, first <= 300);
+        }
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Wide, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case> &i) {
+                             return i.param.name;
+                         });
+
+}  // namespace wide
 
 }  // namespace
