@@ -156,12 +156,15 @@ crossing_fraction:
 // and, between values, the state to go on in at fm8_resume.
 //
 // One state: takes the sample at SI and goes on to \above or \below; past x
-// the pass stops here and the value follows.  \invert puts the branch to
-// \below first, for a state that mostly stays below.
+// the pass stops here and the value follows.  The call in front of the state
+// stops it: its return address is the state, where the pass goes on at the
+// next value.  \invert puts the branch to \below first, for a state that
+// mostly stays below.
 .macro take name, above, below, invert=0
+8:  call fm8_stop
 \name:
     cmpw %cx, %si
-    ja 8f
+    ja 8b
     cmpb $K_ZERO_LINE, (%si)
     leaw 1(%si), %si
     .if \invert
@@ -171,17 +174,13 @@ crossing_fraction:
     ja \above
     jmp \below
     .endif
-8:  movw $\name, fm8_resume
-    jmp fm8_value
 .endm
 
 // A crossing at the end DI of the last long run, the run reached now on the
 // other side: where it lies before the next sample, FM_CROSSING_STEPS
-// (a - ZERO_LINE) / (a - b) for b = DI[0] and a = DI[1], kept in the ring.
-// With \old_above, b is above the zero line and a below it, so the quotient
-// is 100 (128 - a) / (b - a); else 100 (a - 128) / (a - b).  Either way the
-// dividend is at most 100 * 128 and the divisor 1 ... 255, and the quotient
-// (the division truncating both signs alike) 0 ... 100: DIV r8 gives it.
+// (a - ZERO_LINE) / (a - b) for b = DI[0] and a = DI[1], kept in the ring
+// (fm8_keep).  With \old_above, b is above the zero line and a below it, so
+// the quotient is 100 (128 - a) / (b - a); else 100 (a - 128) / (a - b).
 .macro crossing old_above
     movzbw (%di), %dx
     movzbw 1(%di), %ax
@@ -194,13 +193,7 @@ crossing_fraction:
     addw %ax, %dx                   // a - b
     subw $K_ZERO_LINE, %ax          // a - 128
     .endif
-    imulw $K_FM_CROSSING_STEPS, %ax, %ax
-    divb %dl
-    movzbl fm8_tail, %edx
-    incb fm8_tail
-    andb $K_FM_RING - 1, %dl
-    movb %al, fm8_fraction(%edx)
-    movw %di, fm8_end(,%edx,2)
+    call fm8_keep
 .endm
 
     .globl fm8_walk
@@ -263,9 +256,26 @@ B_cross:
     crossing 0
     jmp A
 
-// The value at x (CX): the crossings that end before x - FM_KEEP dropped,
-// the newest and the oldest of the rest, and their frequency into AL.
-fm8_value:
+// The crossing's fraction from the dividend's factor in AX and the divisor
+// in DL: the dividend is at most 100 * 128, the divisor 1 ... 255, and the
+// quotient (the division truncating both signs alike) 0 ... 100, so DIV r8
+// gives it.  Kept with the end DI at the ring's tail.
+fm8_keep:
+    imulw $K_FM_CROSSING_STEPS, %ax, %ax
+    divb %dl
+    movzbl fm8_tail, %edx
+    incb fm8_tail
+    andb $K_FM_RING - 1, %dl
+    movb %al, fm8_fraction(%edx)
+    movw %di, fm8_end(,%edx,2)
+    retw
+
+// The pass stopped past x (CX) in the state whose address the call left on
+// the stack.  The value at x: the crossings that end before x - FM_KEEP
+// dropped, the newest and the oldest of the rest, and their frequency into
+// AL.
+fm8_stop:
+    popw fm8_resume
     subw $K_FM_KEEP, %cx
     movw fm8_head, %ax              // AL the head, AH the tail
 1:  cmpb %al, %ah
