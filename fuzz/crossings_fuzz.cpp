@@ -3,7 +3,9 @@
 // position a walk steps to, on blocks whose runs of same-side samples are
 // mostly short, where the two ways of counting crossings part if they ever
 // do.  The steps between positions mix the walk's usual few samples with
-// jumps past a whole window, which restart the pass.
+// jumps past a whole window, which restart the pass.  The bounds that let
+// the DOS build's pass use narrow divisions (signal/i386/fm8scan.S) are
+// checked on every window as well.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <vector>
@@ -29,6 +31,32 @@ uint8_t sample_on(bool above, uint32_t r)
     return above ? (uint8_t)(129 + off) : (uint8_t)(128 - off);
 }
 
+// What the assembly's divisions rely on: fractions of 0 ... 100 (DIV r8),
+// at most 15 crossings counted over a span of 200 ... 4500 with at least 200
+// per crossing, and at the calibrated rates a product below 2^32 whose
+// quotient fits 16 bits (DIV r16).
+void check_bounds(const fm8_crossings &c, bool calibrated)
+{
+    uint8_t kept = (uint8_t)(c.tail - c.head);
+    if (kept > FM_RING)
+        fuzz::fail("%d crossings kept", kept);
+    for (uint8_t k = c.head; k != c.tail; k++)
+        if (c.fraction[k & (FM_RING - 1)] > FM_CROSSING_STEPS)
+            fuzz::fail("fraction %d", c.fraction[k & (FM_RING - 1)]);
+    if (kept < 2)
+        return;
+    int o = c.head & (FM_RING - 1), n = (c.tail - 1) & (FM_RING - 1);
+    int32_t counted = kept - 1;
+    int32_t span = FM_CROSSING_STEPS * (c.end[n] - c.end[o]) + c.fraction[o] -
+                   c.fraction[n];
+    if (counted > 15 || span < 200 * counted || span > 4500)
+        fuzz::fail("%d crossings over %d", counted, span);
+    uint64_t product =
+        (uint64_t)counted * (uint64_t)realsamplerate * (FM_HZ_SCALE / 2);
+    if (calibrated && (product >> 32 != 0 || product / span > 0xFFFF))
+        fuzz::fail("%d crossings over %d at %d", counted, span, realsamplerate);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -36,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider in(data, size);
     // The rates the calibration can give (corrections of -32768 ... 32767),
     // and beyond, up to where the C++'s products still fit.
-    realsamplerate = in.ConsumeBool()
+    const bool calibrated = in.ConsumeBool();
+    realsamplerate = calibrated
                          ? in.ConsumeIntegralInRange<int32_t>(401114, 466649)
                          : in.ConsumeIntegralInRange<int32_t>(1, 10000000);
     uint32_t seed = in.ConsumeIntegral<uint32_t>();
@@ -75,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (scanned != passed)
             fuzz::fail("at %d: the scan gives %d Hz, the pass %d Hz", loc,
                        scanned, passed);
+        check_bounds(c, calibrated);
         if (k > 4 * BLOCK)
             break;  // steps of 0 only
     }

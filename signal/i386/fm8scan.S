@@ -295,7 +295,7 @@ fm8_stop:
     decb %al
     andl $K_FM_RING - 1, %eax
     // span = FM_CROSSING_STEPS (end[n] - end[o]) + fraction[o] - fraction[n],
-    // from 200 to 4600: the ends lie 3 to 44 samples apart.
+    // from 200 to 4500: the ends lie 3 to 44 samples apart.
     movw fm8_end(,%eax,2), %cx
     subw fm8_end(,%edx,2), %cx
     imulw $K_FM_CROSSING_STEPS, %cx, %cx
