@@ -206,7 +206,8 @@ fm8_walk:
     .endif
     imull $K_FM_HZ_SCALE / 2, realsamplerate_L, %eax
     movl %eax, fm8_rate
-    xorw %si, %si                   // the first value starts the pass
+    xorw %si, %si                   // below every window: the first value
+                                    // starts the pass
 
 value:
     cmpw $K_RX_BLOCK, %bx
@@ -303,9 +304,11 @@ fm8_stop:
     addw %dx, %cx
     movzbw fm8_fraction(%eax), %ax
     subw %ax, %cx
-    // crossings - 1 (1 ... 15) times rate is below 2^32, and the quotient by
-    // span at most rate / 200 (span is at least 200 per crossing counted):
-    // DIV r16 does it, with the count as the multiplier.
+    // crossings - 1 (1 ... 15) times rate: the calibration's rates
+    // (432000 + 1882 + a 16-bit correction, in tenths of Hz) keep it below
+    // 2^32, and span is at least 200 per crossing counted, so the quotient
+    // is at most rate / 200 < 2^16: DIV r16 does it, with the count as the
+    // multiplier.
     movb fm8_tail, %dl
     subb fm8_head, %dl
     decb %dl
