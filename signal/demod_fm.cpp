@@ -2,7 +2,8 @@
 // crossings in the 50 samples up to the read position.  A side of the zero
 // line counts only after three samples in a row, so noise around the line
 // makes no crossings; the newest and the oldest crossing are placed to a
-// hundredth of a sample by linear interpolation.
+// hundredth of a sample by linear interpolation.  A block's walk finds the
+// crossings in one pass forward (fm8_walk), a single value scans back.
 #include "signal/demod.h"
 
 #include "signal/fm8scan.h"
@@ -27,5 +28,5 @@ void demodsample_fm8(session_state &s, const void *block)
 
 void demodfm8(session_state &s, void *block)
 {
-    rx_walk_values(s, block, fm8_at);
+    fm8_walk(s, block);
 }

@@ -3,6 +3,7 @@
 
 #include "config/calib.h"
 #include "platform/platform.h"
+#include "signal/rxblock.h"
 
 // Where the side that q[0], q[1] and q[2] confirmed began, in
 // FM_CROSSING_STEPS per sample back from x: the line through q[3] (the last
@@ -11,8 +12,17 @@ static HOT_INLINE int32_t crossing_back(const uint8_t *x, const uint8_t *q)
 {
     int16_t a = q[3], b = q[2];
     int32_t fraction = ((int32_t)FM_CROSSING_STEPS * (a - ZERO_LINE)) / (a - b);
+    // a and b lie on either side of the zero line: 0 <= fraction <= 100.
     return fraction + (int32_t)FM_CROSSING_STEPS * (int16_t)(x - q) -
            3 * FM_CROSSING_STEPS;
+}
+
+// crossings half-periods in span / FM_CROSSING_STEPS samples of a clock of
+// realsamplerate / FM_RATE_STEPS Hz.
+static HOT_INLINE int16_t fm8_hz(int16_t crossings, int32_t span)
+{
+    return (int16_t)(((int32_t)crossings * realsamplerate * FM_HZ_SCALE) /
+                     (2 * span));
 }
 
 // The scan runs from the read position back.  Which side is confirmed, and
@@ -95,10 +105,62 @@ crossed_above:
 done:
     if (crossings == 0)
         return 0;
-    int32_t span = crossing_back(x, oldest) -
-                   crossing_back(x, newest);  // FM_CROSSING_STEPS per sample
-    // crossings half-periods in span / FM_CROSSING_STEPS samples of a clock
-    // of realsamplerate / FM_RATE_STEPS Hz.
-    return (int16_t)(((int32_t)crossings * realsamplerate * FM_HZ_SCALE) /
-                     (2 * span));
+    return fm8_hz(crossings,
+                  crossing_back(x, oldest) - crossing_back(x, newest));
+}
+
+void fm8_crossings_start(fm8_crossings &c, const void *block, int16_t loc)
+{
+    c.samples = (const uint8_t *)block;
+    c.next = (int16_t)(loc - (FM_SCAN - 1));
+    c.last_long = c.side = c.run = 0;
+    c.head = c.tail = 0;
+}
+
+int16_t fm8_crossings_frequency(fm8_crossings &c, int16_t loc)
+{
+    if (c.next < loc - (FM_SCAN - 1))
+        fm8_crossings_start(c, c.samples, loc);
+    const uint8_t *x = c.samples;
+    for (; c.next <= loc; c.next++) {
+        int8_t v = x[c.next] > ZERO_LINE ? 1 : -1;
+        if (v != c.side) {
+            if (c.run == 3)
+                c.long_end = (int16_t)(c.next - 1);
+            c.side = v;
+            c.run = 0;
+        }
+        if (c.run < 3 && ++c.run == 3) {
+            if (c.last_long == -v) {
+                // The older side's last sample and the newer side's first.
+                int16_t b = x[c.long_end], a = x[c.long_end + 1];
+                uint8_t k = (uint8_t)(c.tail++ & (FM_RING - 1));
+                c.end[k] = c.long_end;
+                c.fraction[k] =
+                    (uint8_t)((FM_CROSSING_STEPS * (a - ZERO_LINE)) / (a - b));
+            }
+            c.last_long = v;
+        }
+    }
+    while (c.head != c.tail && c.end[c.head & (FM_RING - 1)] < loc - FM_KEEP)
+        c.head++;
+    uint8_t kept = (uint8_t)(c.tail - c.head);
+    if (kept < 2)
+        return 0;
+    uint8_t o = (uint8_t)(c.head & (FM_RING - 1)),
+            n = (uint8_t)((c.tail - 1) & (FM_RING - 1));
+    // crossing_back's difference: the sample steps between the two ends,
+    // and each one's fraction before the sample after its end.
+    return fm8_hz(kept - 1, FM_CROSSING_STEPS * (c.end[n] - c.end[o]) +
+                                c.fraction[o] - c.fraction[n]);
+}
+
+void fm8_walk(session_state &s, const void *block)
+{
+    fm8_crossings c;
+    fm8_crossings_start(c, block, s.currentloc);
+    const int16_t mode = s.rxmode;
+    rx_walk(s, [&c, mode](int16_t loc) {
+        return getvalue(fm8_crossings_frequency(c, loc), mode);
+    });
 }

@@ -86,6 +86,8 @@ void emit_offsets(void)
     CONSTANT(ZERO_LINE);
     CONSTANT(FM_CROSSING_STEPS);
     CONSTANT(FM_HZ_SCALE);
+    CONSTANT(FM_KEEP);
+    CONSTANT(FM_RING);
 
     // The quadrature passes (signal/qfmpasses.h) and value walk
     // (signal/qfmvalues.h).
