@@ -95,6 +95,13 @@ bool dma_write(uint16_t port, uint8_t value);
 // Returns false (and complains once) when the channel cannot take it.
 bool dma_transfer_byte(int channel, bool card_to_memory, uint8_t *byte);
 bool dma_transfer_word(int channel, bool card_to_memory, uint16_t *word);
+// How many samples the channel moves, from now on, exactly as the two above
+// would and without a word to say: usable as it stands, its region
+// checked, none of them reaching terminal count.  0 when the next one needs
+// the full transfer.  The moves themselves, with no check:
+uint32_t dma_quiet_transfers(int channel, bool words, bool card_to_memory);
+void dma_move_byte(int channel, bool card_to_memory, uint8_t *byte);
+void dma_move_word(int channel, bool card_to_memory, uint16_t *word);
 
 // --- the V86 memory manager (v86.cpp) -----------------------------------
 
@@ -112,6 +119,11 @@ void reset_dsp();
 bool dsp_read(uint16_t port, uint8_t *value);
 bool dsp_write(uint16_t port, uint8_t value);
 void dsp_tick();  // one sample clock
+// Up to `most` sample clocks from clock sample `first` on in which nothing
+// but the samples' moving happens: no block ends, no DMA channel reaches
+// terminal count, nothing is complained about; just as many dsp_tick()s
+// would do.  Returns how many it ran: 0 when the next needs dsp_tick().
+uint64_t dsp_run_quiet(uint64_t first, uint64_t most);
 uint32_t card_rate();
 // The rate the card's sample clock runs at as its commands asked (43200
 // before any rate command), before its crystal's error.

@@ -498,3 +498,14 @@ TEST(TimeBase, TheBiosTicksAtEighteenPointTwoHertzAndChannelZeroCountsDown)
     EXPECT_NEAR((uint16_t)(a - b), 276, 1);  // 10 samples of 27.6 clocks
     EXPECT_TRUE(sim::hardware_complaints().empty());
 }
+
+TEST(TimeBase, KeepsTickingPastAnHour)
+{
+    // 2^32 of the 8254's clocks come after an hour: a count of them in
+    // 2^-32 of a clock must not wrap there.
+    sim::power_on();
+    const uint64_t seconds = 3700;
+    sim::run(seconds * 43200);
+    EXPECT_NEAR((double)sim::pit_clocks(), seconds * 1193182.0, 1.0);
+    EXPECT_EQ(sim::bios_ticks(), seconds * 1193182 / 65536);
+}
