@@ -280,6 +280,20 @@ void dma_move_word(int c, bool card_to_memory, uint16_t *word)
     advance(c);
 }
 
+uint8_t *dma_take_span(int c, uint32_t transfers)
+{
+    Channel &h = ch[c];
+    if (!bus_direct() || (h.mode & 0x20) ||
+        (uint32_t)h.addr + transfers > 0x10000)
+        return nullptr;
+    uint8_t *at = memory_span(physical(c), transfers * (c < 4 ? 1 : 2));
+    if (!at)
+        return nullptr;
+    h.addr = (uint16_t)(h.addr + transfers);
+    h.count = (uint16_t)(h.count - transfers);
+    return at;
+}
+
 bool dma_transfer_byte(int c, bool card_to_memory, uint8_t *byte)
 {
     if (c < 0 || c > 3) {

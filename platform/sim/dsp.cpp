@@ -368,6 +368,23 @@ bool due(Transfer &t)
 // One sample of one width through its DMA channel, taken from the input at
 // clock sample `at` or played; `checked`: the channel is known to take it.
 // False when the channel refused it.
+// What a sample that a playing transfer moved sounds as: a word or a byte
+// as the channel read it from memory.
+void played(const Transfer &t, bool sixteen, uint16_t moved)
+{
+    if (sixteen) {
+        out16.push_back((int16_t)(t.is_signed ? moved : moved ^ 0x8000));
+        return;
+    }
+    uint8_t b = (uint8_t)moved;
+    if (t.is_signed)
+        b ^= 0x80;
+    // Before the SB16 the speaker has to be on for output to sound.
+    if (major_version() < 4 && !dsp.speaker)
+        b = 128;
+    out8.push_back(b);
+}
+
 bool move_sample(Transfer &t, bool sixteen, uint64_t at, bool checked)
 {
     int16_t in = t.input && input_source ? input_source(at) : 0;
@@ -380,7 +397,7 @@ bool move_sample(Transfer &t, bool sixteen, uint64_t at, bool checked)
         else if (!dma_transfer_word(card().dma16, t.input, &w))
             return false;
         if (!t.input)
-            out16.push_back((int16_t)(t.is_signed ? w : w ^ 0x8000));
+            played(t, true, w);
         return true;
     }
     uint8_t b = (uint8_t)((in >> 8) + 128);
@@ -390,14 +407,8 @@ bool move_sample(Transfer &t, bool sixteen, uint64_t at, bool checked)
         dma_move_byte(card().dma8, t.input, &b);
     else if (!dma_transfer_byte(card().dma8, t.input, &b))
         return false;
-    if (!t.input) {
-        if (t.is_signed)
-            b ^= 0x80;
-        // Before the SB16 the speaker has to be on for output to sound.
-        if (major_version() < 4 && !dsp.speaker)
-            b = 128;
-        out8.push_back(b);
-    }
+    if (!t.input)
+        played(t, false, b);
     return true;
 }
 
@@ -452,8 +463,31 @@ uint64_t dsp_run_quiet(uint64_t first, uint64_t most)
     n = std::min<uint64_t>(
         n, dma_quiet_transfers(sixteen ? card().dma16 : card().dma8, sixteen,
                                t.input));
-    for (uint64_t k = 0; k < n; k++)
-        move_sample(t, sixteen, first + k, true);
+    uint8_t *span =
+        n ? dma_take_span(sixteen ? card().dma16 : card().dma8, (uint32_t)n)
+          : nullptr;
+    if (!span)
+        for (uint64_t k = 0; k < n; k++)
+            move_sample(t, sixteen, first + k, true);
+    else if (sixteen && t.input)
+        for (uint64_t k = 0; k < n; k++) {
+            uint16_t w = (uint16_t)(input_source ? input_source(first + k) : 0);
+            if (!t.is_signed)
+                w ^= 0x8000;
+            span[2 * k] = (uint8_t)w;
+            span[2 * k + 1] = (uint8_t)(w >> 8);
+        }
+    else if (t.input)
+        for (uint64_t k = 0; k < n; k++) {
+            int16_t in = input_source ? input_source(first + k) : 0;
+            uint8_t b = (uint8_t)((in >> 8) + 128);
+            span[k] = t.is_signed ? b ^ 0x80 : b;
+        }
+    else
+        for (uint64_t k = 0; k < n; k++)
+            played(t, sixteen,
+                   sixteen ? (uint16_t)(span[2 * k] | span[2 * k + 1] << 8)
+                           : span[k]);
     t.done += (uint32_t)n;
     return n;
 }

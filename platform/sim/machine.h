@@ -43,6 +43,10 @@ enum : uint16_t { IRET_SEG = 0xF000, IRET_OFS = 0xFF53 };
 // host-side objects mapped at linear addresses are reached too.
 uint8_t read_byte(uint32_t linear);
 void write_byte(uint32_t linear, uint8_t v);
+// Where bytes linear..linear+bytes-1 are in host memory, when they are one
+// stretch of it (all inside one object or all in plain memory, no wrap at
+// 1 MB); else nullptr.
+uint8_t *memory_span(uint32_t linear, uint32_t bytes);
 void reset_memory();
 
 // --- power (power.cpp) -----------------------------------------------------
@@ -102,6 +106,11 @@ bool dma_transfer_word(int channel, bool card_to_memory, uint16_t *word);
 uint32_t dma_quiet_transfers(int channel, bool words, bool card_to_memory);
 void dma_move_byte(int channel, bool card_to_memory, uint8_t *byte);
 void dma_move_word(int channel, bool card_to_memory, uint16_t *word);
+// For up to dma_quiet_transfers(): when the next `transfers` of the channel
+// reach one stretch of host memory in order (no memory manager between, the
+// address counting up within its page), the channel counts them as moved
+// and the stretch is returned, for the card to move them in; else nullptr.
+uint8_t *dma_take_span(int channel, uint32_t transfers);
 
 // --- the V86 memory manager (v86.cpp) -----------------------------------
 
@@ -112,6 +121,8 @@ void v86_channel_started(int channel, uint32_t first, uint32_t bytes);
 // What the bus reaches for the address the controller puts out.
 uint8_t bus_read(int channel, uint32_t address);
 void bus_write(int channel, uint32_t address, uint8_t v);
+// No manager between: the bus reaches memory at the controller's addresses.
+bool bus_direct();
 
 // --- the card (dsp.cpp) ----------------------------------------------------
 
