@@ -57,6 +57,19 @@ std::vector<uint8_t> bytes_written;
 std::vector<uint8_t> out8;
 std::vector<int16_t> out16;
 std::function<int16_t(uint64_t)> input_source;
+// set_input_samples(): a stretch of samples instead of input_source.
+const int16_t *input_samples = nullptr;
+uint64_t input_first = 0;
+size_t input_count = 0;
+
+int16_t input_at(uint64_t at)
+{
+    if (input_samples) {
+        uint64_t k = at - input_first;
+        return at >= input_first && k < input_count ? input_samples[k] : 0;
+    }
+    return input_source ? input_source(at) : 0;
+}
 
 bool present()
 {
@@ -387,7 +400,7 @@ void played(const Transfer &t, bool sixteen, uint16_t moved)
 
 bool move_sample(Transfer &t, bool sixteen, uint64_t at, bool checked)
 {
-    int16_t in = t.input && input_source ? input_source(at) : 0;
+    int16_t in = t.input ? input_at(at) : 0;
     if (sixteen) {
         uint16_t w = (uint16_t)in;
         if (!t.is_signed)
@@ -471,7 +484,7 @@ uint64_t dsp_run_quiet(uint64_t first, uint64_t most)
             move_sample(t, sixteen, first + k, true);
     else if (sixteen && t.input)
         for (uint64_t k = 0; k < n; k++) {
-            uint16_t w = (uint16_t)(input_source ? input_source(first + k) : 0);
+            uint16_t w = (uint16_t)input_at(first + k);
             if (!t.is_signed)
                 w ^= 0x8000;
             span[2 * k] = (uint8_t)w;
@@ -479,7 +492,7 @@ uint64_t dsp_run_quiet(uint64_t first, uint64_t most)
         }
     else if (t.input)
         for (uint64_t k = 0; k < n; k++) {
-            int16_t in = input_source ? input_source(first + k) : 0;
+            int16_t in = input_at(first + k);
             uint8_t b = (uint8_t)((in >> 8) + 128);
             span[k] = t.is_signed ? b ^ 0x80 : b;
         }
@@ -499,6 +512,7 @@ void reset_dsp()
     out8.clear();
     out16.clear();
     input_source = nullptr;
+    input_samples = nullptr;
 }
 
 uint32_t card_clock_rate()
@@ -598,6 +612,16 @@ void set_input(std::function<int16_t(uint64_t)> source)
 {
     machine::ensure_power();
     machine::input_source = source;
+    machine::input_samples = nullptr;
+}
+
+void set_input_samples(uint64_t first, const int16_t *samples, size_t count)
+{
+    machine::ensure_power();
+    machine::input_source = nullptr;
+    machine::input_samples = samples;
+    machine::input_first = first;
+    machine::input_count = count;
 }
 
 const std::vector<int16_t> &played16()
