@@ -98,6 +98,16 @@ bool looks_like_mpeg(int fd)
             (b[1] & 0x06) != 0);
 }
 
+// lrintf(s) for |s| <= 2^22, which the loop that scales each sample keeps
+// in line (lrintf is a library call here): added to 1.5 * 2^23, s falls
+// where floats are whole numbers and is rounded to the nearest, ties to
+// even as lrintf does.
+inline int32_t nearest(float s)
+{
+    const float WHOLE = 12582912.0f;
+    return (int32_t)((s + WHOLE) - WHOLE);
+}
+
 const char STREAM_FORMATS[] =
     "from a pipe libsndfile reads WAV, AU and OGG, not FLAC; raw samples "
     "need --raw-rate";
@@ -341,7 +351,7 @@ size_t Recording::read(int16_t *out, size_t n)
         for (size_t k = 0; k < count; k++) {
             float s = piece[k] * scale_;
             s = std::max(-32768.0f, std::min(32767.0f, s));
-            out[given + k] = (int16_t)lrintf(s);
+            out[given + k] = (int16_t)nearest(s);
         }
         given += count;
     }
