@@ -62,13 +62,18 @@ const int16_t *input_samples = nullptr;
 uint64_t input_first = 0;
 size_t input_count = 0;
 
-int16_t input_at(uint64_t at)
+__attribute__((noinline)) int16_t input_from_source(uint64_t at)
 {
-    if (input_samples) {
-        uint64_t k = at - input_first;
-        return at >= input_first && k < input_count ? input_samples[k] : 0;
-    }
     return input_source ? input_source(at) : 0;
+}
+
+// Kept small, so that the card's loops take the stretch in line.
+inline int16_t input_at(uint64_t at)
+{
+    if (!input_samples)
+        return input_from_source(at);
+    uint64_t k = at - input_first;
+    return at >= input_first && k < input_count ? input_samples[k] : 0;
 }
 
 bool present()
