@@ -238,6 +238,13 @@ size_t Recording::fill_mono()
             mono_[(size_t)k] = frames_[(size_t)k * c + channel_ - 1];
         return (size_t)n;
     }
+    if (c == 1) {
+        // The mean of one channel, as the loop below works it out (0 + s,
+        // which makes -0 +0), in a loop the compiler vectorises.
+        for (sf_count_t k = 0; k < n; k++)
+            mono_[(size_t)k] = 0.0f + frames_[(size_t)k];
+        return (size_t)n;
+    }
     for (sf_count_t k = 0; k < n; k++) {
         float sum = 0;
         for (int j = 0; j < c; j++)
