@@ -265,6 +265,41 @@ TEST(Transfer, EightBitInputWritesShiftedSamplesWhereThePageSays)
     }
 }
 
+TEST(Transfer, AStretchOfInputIsHeardInPlaceWithSilenceAround)
+{
+    struct Case {
+        bool sixteen;
+        int channel;
+        uint8_t command, mode;
+    };
+    const Case cases[] = {{true, 5, 0xBE, 0x10}, {false, 1, 0xCE, 0x00}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sixteen);
+        sim::power_on();
+        CardHandler h;
+        h.hook();
+        int16_t stretch[20];
+        for (int k = 0; k < 20; k++)
+            stretch[k] = (int16_t)(k * 1111 - 9000);
+        program_dma(c.channel, 0x54, 0, 39, 2);  // physical 20000h
+        start(c.command, c.mode, 10);
+        uint64_t t0 = sim::now();
+        sim::set_input_samples(t0 + 5, stretch, 20);
+        sim::run(40);
+        for (int k = 0; k < 40; k++) {
+            int16_t heard = k >= 5 && k < 25 ? stretch[k - 5] : 0;
+            if (c.sixteen)
+                EXPECT_EQ((int16_t)sim::peekw(0x20000 + 2 * k), heard) << k;
+            else
+                EXPECT_EQ(sim::peekb(0x20000 + k),
+                          (uint8_t)((heard >> 8) + 128))
+                    << k;
+        }
+        EXPECT_EQ(h.runs, 4);
+        EXPECT_TRUE(sim::hardware_complaints().empty());
+    }
+}
+
 TEST(Mixer, OnlyDsp4CardsHaveTheInterruptAndSettingRegisters)
 {
     struct Case {
