@@ -114,6 +114,12 @@ void DriverHost::set_input(std::function<int16_t(uint64_t)> source)
     sim::set_input(std::move(source));
 }
 
+void DriverHost::set_input_samples(uint64_t first, const int16_t *samples,
+                                   size_t count)
+{
+    sim::set_input_samples(first, samples, count);
+}
+
 void DriverHost::run(uint64_t samples)
 {
     sim::run(samples);

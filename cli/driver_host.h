@@ -52,6 +52,10 @@ public:
     // The card's input from now on: `source(n)` is the signed 16-bit
     // sample at clock sample n.
     void set_input(std::function<int16_t(uint64_t)> source);
+    // The same as a stretch of samples from clock sample `first` on, silence
+    // around them; read where they lie until the next set_input*().
+    void set_input_samples(uint64_t first, const int16_t *samples,
+                           size_t count);
     // Advances the card's clock by n samples (blocks and their interrupts
     // happen on the way).
     void run(uint64_t samples);

@@ -32,19 +32,6 @@ int16_t receive_mode(const std::string &mode)
     return -2;  // fm2: FM with the second value table
 }
 
-// The card's input: one block of the recording at a time, placed at the
-// clock samples it is heard at.  Silence outside it.
-struct InputWindow {
-    uint64_t first = 0;
-    size_t count = 0;
-    int16_t samples[BLOCK];
-    int16_t at(uint64_t t) const
-    {
-        uint64_t k = t - first;
-        return t >= first && k < count ? samples[k] : 0;
-    }
-};
-
 void write_all(int fd, const uint8_t *bytes, size_t n, const std::string &name)
 {
     while (n > 0) {
@@ -187,9 +174,6 @@ int receive(const ReceiveOptions &o)
     setup.correction =
         o.correction_given ? o.correction : exact_correction(setup.sixteen);
     DriverHost host(setup);
-    std::unique_ptr<InputWindow> input(new InputWindow);
-    InputWindow *window = input.get();
-    host.set_input([window](uint64_t t) { return window->at(t); });
 
     host.set_receive_mode(receive_mode(o.mode));
     uint16_t rate = host.start_receiving((uint16_t)o.rate);
@@ -208,21 +192,24 @@ int receive(const ReceiveOptions &o)
     Progress progress("receiving");
     double heard = 0;
     uint64_t fed = 0;  // samples of the recording played into the card
+    // The card's input: one block of the recording at a time, placed at the
+    // clock samples it is heard at, silence outside it.
+    std::vector<int16_t> block(BLOCK);
     for (;;) {
-        window->first = host.now();
-        window->count = recording.read(window->samples, BLOCK);
-        if (window->count == 0)
+        size_t count = recording.read(block.data(), BLOCK);
+        if (count == 0)
             break;
-        host.run(window->count);
-        fed += window->count;
+        host.set_input_samples(host.now(), block.data(), count);
+        host.run(count);
+        fed += count;
         fetch();
-        heard += (double)window->count / CARD_RATE;
+        heard += (double)count / CARD_RATE;
         progress.show(recording.done(), heard);
     }
     // The block in which the recording ended is completed with silence, so
     // that its last samples are demodulated too; a recording that ended
     // with a block gets none.
-    window->count = 0;
+    host.set_input_samples(host.now(), nullptr, 0);
     host.run((BLOCK - fed % BLOCK) % BLOCK);
     fetch();
     progress.finish();

@@ -69,15 +69,14 @@ int64_t declared_frames(const std::string &path)
 // libmpg123, which libsndfile decodes MPEG audio with, prints notes on
 // standard error (resyncing on damaged data): standard error points at
 // /dev/null while libsndfile's calls run, and the command says what failed.
+// /dev/null is opened once: this runs for every piece read.
 struct quiet_stderr {
     int saved = dup(STDERR_FILENO);
     quiet_stderr()
     {
-        int null = open("/dev/null", O_WRONLY);
+        static const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (saved >= 0 && null >= 0)
             dup2(null, STDERR_FILENO);
-        if (null >= 0)
-            close(null);
     }
     ~quiet_stderr()
     {
@@ -97,6 +96,16 @@ bool looks_like_mpeg(int fd)
     return (b[0] == 'I' && b[1] == 'D' && b[2] == '3') ||
            (b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && (b[1] & 0x18) != 0x08 &&
             (b[1] & 0x06) != 0);
+}
+
+// lrintf(s) for |s| <= 2^22, which the loop that scales each sample keeps
+// in line (lrintf is a library call here): added to 1.5 * 2^23, s falls
+// where floats are whole numbers and is rounded to the nearest, ties to
+// even as lrintf does.
+inline int32_t nearest(float s)
+{
+    const float WHOLE = 12582912.0f;
+    return (int32_t)((s + WHOLE) - WHOLE);
 }
 
 const char STREAM_FORMATS[] =
@@ -229,6 +238,13 @@ size_t Recording::fill_mono()
             mono_[(size_t)k] = frames_[(size_t)k * c + channel_ - 1];
         return (size_t)n;
     }
+    if (c == 1) {
+        // The mean of one channel, as the loop below works it out (0 + s,
+        // which makes -0 +0), in a loop the compiler vectorises.
+        for (sf_count_t k = 0; k < n; k++)
+            mono_[(size_t)k] = 0.0f + frames_[(size_t)k];
+        return (size_t)n;
+    }
     for (sf_count_t k = 0; k < n; k++) {
         float sum = 0;
         for (int j = 0; j < c; j++)
@@ -240,20 +256,35 @@ size_t Recording::fill_mono()
 
 void level_stats::add(const float *s, size_t n)
 {
-    for (size_t k = 0; k < n; k++) {
-        double a = fabs(s[k]);
-        peak = std::max(peak, a);
-        sum_squares += a * a;
-        tenth_sum += a * a;
-        if (++tenth_count == CARD_RATE / 10) {
-            tenths.push_back(tenth_sum / tenth_count);
-            tenth_sum = 0;
+    // A run at a time up to the end of a tenth, the sums in locals: every
+    // sample of both passes of -g auto goes through here.  The same
+    // additions in the same order, so the same sums.
+    const uint32_t TENTH = CARD_RATE / 10;
+    double top = peak, all = sum_squares, tenth = tenth_sum;
+    uint64_t full = clipped;
+    size_t k = 0;
+    while (k < n) {
+        size_t run = std::min(n - k, (size_t)(TENTH - tenth_count));
+        for (size_t end = k + run; k < end; k++) {
+            double a = fabs(s[k]);
+            top = std::max(top, a);
+            all += a * a;
+            tenth += a * a;
+            // A 16-bit recording clipped at +32767 or -32768 reads 0.99997
+            // or 1.
+            full += a >= 32767.0 / 32768;
+        }
+        tenth_count += (uint32_t)run;
+        if (tenth_count == TENTH) {
+            tenths.push_back(tenth / tenth_count);
+            tenth = 0;
             tenth_count = 0;
         }
-        // A 16-bit recording clipped at +32767 or -32768 reads 0.99997 or 1.
-        if (a >= 32767.0 / 32768)
-            clipped++;
     }
+    peak = top;
+    sum_squares = all;
+    tenth_sum = tenth;
+    clipped = full;
     count += n;
 }
 
@@ -327,7 +358,7 @@ size_t Recording::read(int16_t *out, size_t n)
         for (size_t k = 0; k < count; k++) {
             float s = piece[k] * scale_;
             s = std::max(-32768.0f, std::min(32767.0f, s));
-            out[given + k] = (int16_t)lrintf(s);
+            out[given + k] = (int16_t)nearest(s);
         }
         given += count;
     }

@@ -1,6 +1,8 @@
 // The machine's time: the card's sample clock and the PC's own time base,
 // the 8254's channel 0 with the BIOS tick.  The card's clock runs against
 // the PC's at the rate its commands asked for, times its crystal's error.
+#include <algorithm>
+
 #include "platform/sim/machine.h"
 
 namespace sim {
@@ -19,8 +21,10 @@ uint64_t samples = 0;
 // 8254 input clocks since power on, in 2^-32 of a clock: a sample adds an
 // integer (a division and a floating-point addition per sample cost the
 // recordings' reception a third of its time), and the rounding of the step
-// loses less than a clock in 2^32 samples.
-uint64_t pit_fx = 0;
+// loses less than a clock in 2^32 samples.  128 bits: 64 would wrap after
+// 2^32 clocks, an hour, and the BIOS tick's count would never catch up.
+typedef unsigned __int128 pit_time;
+pit_time pit_fx = 0;
 const int FX = 32;
 uint64_t ticked = 0;   // clocks up to the latest BIOS tick
 bool latched = false;  // a latch command holds the count
@@ -63,6 +67,16 @@ uint64_t pit_step(uint32_t rate, double crystal)
                           0.5);
     }
     return step;
+}
+
+// How many samples of `step` can pass before the one that brings the next
+// BIOS tick.
+uint64_t samples_before_tick(uint64_t step)
+{
+    pit_time next = (pit_time)(ticked + PIT_DIVISOR) << FX;
+    if (pit_fx >= next)
+        return 0;
+    return (uint64_t)((next - pit_fx - 1) / step);
 }
 
 void advance_pc_time()
@@ -117,11 +131,26 @@ bool pit_write(uint16_t port, uint8_t value)
 
 void run(uint64_t n)
 {
-    machine::ensure_power();
-    for (uint64_t k = 0; k < n; k++) {
-        machine::dsp_tick();
-        machine::samples++;
-        machine::advance_pc_time();
+    using namespace machine;
+    ensure_power();
+    uint64_t k = 0;
+    while (k < n) {
+        // The samples before the next BIOS tick go in one stretch, as far
+        // as the card lets them; the sample that ticks, or ends a block,
+        // goes alone.
+        uint64_t step = pit_step(card_clock_rate(), faults().crystal);
+        uint64_t quiet = std::min(n - k, samples_before_tick(step));
+        uint64_t moved = quiet ? dsp_run_quiet(samples, quiet) : 0;
+        if (moved) {
+            samples += moved;
+            pit_fx += (pit_time)moved * step;
+            k += moved;
+            continue;
+        }
+        dsp_tick();
+        samples++;
+        advance_pc_time();
+        k++;
     }
 }
 
@@ -133,7 +162,7 @@ uint64_t now()
 uint64_t pit_clocks()
 {
     machine::ensure_power();
-    return machine::pit_fx >> machine::FX;
+    return (uint64_t)(machine::pit_fx >> machine::FX);
 }
 
 uint32_t bios_ticks()

@@ -247,6 +247,53 @@ bool dma_write(uint16_t port, uint8_t value)
     return true;
 }
 
+uint32_t dma_quiet_transfers(int c, bool words, bool card_to_memory)
+{
+    if (words ? c < 5 || c > 7 : c < 0 || c > 3)
+        return 0;
+    const Channel &h = ch[c];
+    int dir = (h.mode >> 2) & 3;
+    if (h.masked || h.programmed != 0x0F || !h.region_checked ||
+        dir != (card_to_memory ? 1 : 2) || (h.mode >> 6) > 1)
+        return 0;
+    return h.count;  // transfers before the one that reaches terminal count
+}
+
+void dma_move_byte(int c, bool card_to_memory, uint8_t *byte)
+{
+    if (card_to_memory)
+        bus_write(c, physical(c), *byte);
+    else
+        *byte = bus_read(c, physical(c));
+    advance(c);
+}
+
+void dma_move_word(int c, bool card_to_memory, uint16_t *word)
+{
+    uint32_t p = physical(c);
+    if (card_to_memory) {
+        bus_write(c, p, (uint8_t)*word);
+        bus_write(c, p + 1, (uint8_t)(*word >> 8));
+    } else {
+        *word = (uint16_t)(bus_read(c, p) | bus_read(c, p + 1) << 8);
+    }
+    advance(c);
+}
+
+uint8_t *dma_take_span(int c, uint32_t transfers)
+{
+    Channel &h = ch[c];
+    if (!bus_direct() || (h.mode & 0x20) ||
+        (uint32_t)h.addr + transfers > 0x10000)
+        return nullptr;
+    uint8_t *at = memory_span(physical(c), transfers * (c < 4 ? 1 : 2));
+    if (!at)
+        return nullptr;
+    h.addr = (uint16_t)(h.addr + transfers);
+    h.count = (uint16_t)(h.count - transfers);
+    return at;
+}
+
 bool dma_transfer_byte(int c, bool card_to_memory, uint8_t *byte)
 {
     if (c < 0 || c > 3) {
@@ -256,11 +303,7 @@ bool dma_transfer_byte(int c, bool card_to_memory, uint8_t *byte)
     }
     if (!usable(c, card_to_memory))
         return false;
-    if (card_to_memory)
-        bus_write(c, physical(c), *byte);
-    else
-        *byte = bus_read(c, physical(c));
-    advance(c);
+    dma_move_byte(c, card_to_memory, byte);
     return true;
 }
 
@@ -273,14 +316,7 @@ bool dma_transfer_word(int c, bool card_to_memory, uint16_t *word)
     }
     if (!usable(c, card_to_memory))
         return false;
-    uint32_t p = physical(c);
-    if (card_to_memory) {
-        bus_write(c, p, (uint8_t)*word);
-        bus_write(c, p + 1, (uint8_t)(*word >> 8));
-    } else {
-        *word = (uint16_t)(bus_read(c, p) | bus_read(c, p + 1) << 8);
-    }
-    advance(c);
+    dma_move_word(c, card_to_memory, word);
     return true;
 }
 

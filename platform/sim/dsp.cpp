@@ -6,6 +6,7 @@
 // not there) is ignored and complained about.
 #include <stdio.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/sim/card.h"
@@ -56,6 +57,24 @@ std::vector<uint8_t> bytes_written;
 std::vector<uint8_t> out8;
 std::vector<int16_t> out16;
 std::function<int16_t(uint64_t)> input_source;
+// set_input_samples(): a stretch of samples instead of input_source.
+const int16_t *input_samples = nullptr;
+uint64_t input_first = 0;
+size_t input_count = 0;
+
+__attribute__((noinline)) int16_t input_from_source(uint64_t at)
+{
+    return input_source ? input_source(at) : 0;
+}
+
+// Kept small, so that the card's loops take the stretch in line.
+inline int16_t input_at(uint64_t at)
+{
+    if (!input_samples)
+        return input_from_source(at);
+    uint64_t k = at - input_first;
+    return at >= input_first && k < input_count ? input_samples[k] : 0;
+}
 
 bool present()
 {
@@ -364,6 +383,53 @@ bool due(Transfer &t)
     return true;
 }
 
+// One sample of one width through its DMA channel, taken from the input at
+// clock sample `at` or played; `checked`: the channel is known to take it.
+// False when the channel refused it.
+// What a sample that a playing transfer moved sounds as: a word or a byte
+// as the channel read it from memory.
+void played(const Transfer &t, bool sixteen, uint16_t moved)
+{
+    if (sixteen) {
+        out16.push_back((int16_t)(t.is_signed ? moved : moved ^ 0x8000));
+        return;
+    }
+    uint8_t b = (uint8_t)moved;
+    if (t.is_signed)
+        b ^= 0x80;
+    // Before the SB16 the speaker has to be on for output to sound.
+    if (major_version() < 4 && !dsp.speaker)
+        b = 128;
+    out8.push_back(b);
+}
+
+bool move_sample(Transfer &t, bool sixteen, uint64_t at, bool checked)
+{
+    int16_t in = t.input ? input_at(at) : 0;
+    if (sixteen) {
+        uint16_t w = (uint16_t)in;
+        if (!t.is_signed)
+            w ^= 0x8000;
+        if (checked)
+            dma_move_word(card().dma16, t.input, &w);
+        else if (!dma_transfer_word(card().dma16, t.input, &w))
+            return false;
+        if (!t.input)
+            played(t, true, w);
+        return true;
+    }
+    uint8_t b = (uint8_t)((in >> 8) + 128);
+    if (t.is_signed)
+        b ^= 0x80;
+    if (checked)
+        dma_move_byte(card().dma8, t.input, &b);
+    else if (!dma_transfer_byte(card().dma8, t.input, &b))
+        return false;
+    if (!t.input)
+        played(t, false, b);
+    return true;
+}
+
 // One sample of one width: through the DMA channel, then the block count.
 void tick(Transfer &t, bool sixteen)
 {
@@ -371,30 +437,7 @@ void tick(Transfer &t, bool sixteen)
         return;
     if (!sixteen && !due(t))
         return;
-    int16_t in = t.input && input_source ? input_source(now()) : 0;
-    bool moved;
-    if (sixteen) {
-        uint16_t w = (uint16_t)in;
-        if (!t.is_signed)
-            w ^= 0x8000;
-        moved = dma_transfer_word(card().dma16, t.input, &w);
-        if (moved && !t.input)
-            out16.push_back((int16_t)(t.is_signed ? w : w ^ 0x8000));
-    } else {
-        uint8_t b = (uint8_t)((in >> 8) + 128);
-        if (t.is_signed)
-            b ^= 0x80;
-        moved = dma_transfer_byte(card().dma8, t.input, &b);
-        if (moved && !t.input) {
-            if (t.is_signed)
-                b ^= 0x80;
-            // Before the SB16 the speaker has to be on for output to sound.
-            if (major_version() < 4 && !dsp.speaker)
-                b = 128;
-            out8.push_back(b);
-        }
-    }
-    if (!moved)
+    if (!move_sample(t, sixteen, now(), false))
         return;  // the DSP waits for the DMA controller
     if (++t.done < t.block)
         return;
@@ -411,7 +454,61 @@ void tick(Transfer &t, bool sixteen)
     update_irq();
 }
 
+bool runs(const Transfer &t)
+{
+    return t.active && !t.paused;
+}
+
 }  // namespace
+
+// A long reception or transmission spends most of its time here: between
+// two blocks' ends (or a BIOS tick, which the clock keeps out of `most`)
+// the card does nothing but move samples, so that these go in one loop
+// without the checks that every dsp_tick() makes.
+uint64_t dsp_run_quiet(uint64_t first, uint64_t most)
+{
+    // Held in reset, or with no transfer running, the DSP moves nothing.
+    if (dsp.in_reset || (!runs(dsp.t8) && !runs(dsp.t16)))
+        return most;
+    if (runs(dsp.t8) && runs(dsp.t16))
+        return 0;
+    bool sixteen = runs(dsp.t16);
+    Transfer &t = sixteen ? dsp.t16 : dsp.t8;
+    // A clamped 8-bit transfer skips clocks (due()): not quiet.
+    if (!sixteen && running_rate(t) < asked_rate())
+        return 0;
+    uint64_t n = std::min<uint64_t>(most, t.block - t.done - 1);
+    n = std::min<uint64_t>(
+        n, dma_quiet_transfers(sixteen ? card().dma16 : card().dma8, sixteen,
+                               t.input));
+    uint8_t *span =
+        n ? dma_take_span(sixteen ? card().dma16 : card().dma8, (uint32_t)n)
+          : nullptr;
+    if (!span)
+        for (uint64_t k = 0; k < n; k++)
+            move_sample(t, sixteen, first + k, true);
+    else if (sixteen && t.input)
+        for (uint64_t k = 0; k < n; k++) {
+            uint16_t w = (uint16_t)input_at(first + k);
+            if (!t.is_signed)
+                w ^= 0x8000;
+            span[2 * k] = (uint8_t)w;
+            span[2 * k + 1] = (uint8_t)(w >> 8);
+        }
+    else if (t.input)
+        for (uint64_t k = 0; k < n; k++) {
+            int16_t in = input_at(first + k);
+            uint8_t b = (uint8_t)((in >> 8) + 128);
+            span[k] = t.is_signed ? b ^ 0x80 : b;
+        }
+    else
+        for (uint64_t k = 0; k < n; k++)
+            played(t, sixteen,
+                   sixteen ? (uint16_t)(span[2 * k] | span[2 * k + 1] << 8)
+                           : span[k]);
+    t.done += (uint32_t)n;
+    return n;
+}
 
 void reset_dsp()
 {
@@ -420,6 +517,7 @@ void reset_dsp()
     out8.clear();
     out16.clear();
     input_source = nullptr;
+    input_samples = nullptr;
 }
 
 uint32_t card_clock_rate()
@@ -519,6 +617,16 @@ void set_input(std::function<int16_t(uint64_t)> source)
 {
     machine::ensure_power();
     machine::input_source = source;
+    machine::input_samples = nullptr;
+}
+
+void set_input_samples(uint64_t first, const int16_t *samples, size_t count)
+{
+    machine::ensure_power();
+    machine::input_source = nullptr;
+    machine::input_samples = samples;
+    machine::input_first = first;
+    machine::input_count = count;
 }
 
 const std::vector<int16_t> &played16()

@@ -43,6 +43,10 @@ enum : uint16_t { IRET_SEG = 0xF000, IRET_OFS = 0xFF53 };
 // host-side objects mapped at linear addresses are reached too.
 uint8_t read_byte(uint32_t linear);
 void write_byte(uint32_t linear, uint8_t v);
+// Where bytes linear..linear+bytes-1 are in host memory, when they are one
+// stretch of it (all inside one object or all in plain memory, no wrap at
+// 1 MB); else nullptr.
+uint8_t *memory_span(uint32_t linear, uint32_t bytes);
 void reset_memory();
 
 // --- power (power.cpp) -----------------------------------------------------
@@ -95,6 +99,18 @@ bool dma_write(uint16_t port, uint8_t value);
 // Returns false (and complains once) when the channel cannot take it.
 bool dma_transfer_byte(int channel, bool card_to_memory, uint8_t *byte);
 bool dma_transfer_word(int channel, bool card_to_memory, uint16_t *word);
+// How many samples the channel moves, from now on, exactly as the two above
+// would and without a word to say: usable as it stands, its region
+// checked, none of them reaching terminal count.  0 when the next one needs
+// the full transfer.  The moves themselves, with no check:
+uint32_t dma_quiet_transfers(int channel, bool words, bool card_to_memory);
+void dma_move_byte(int channel, bool card_to_memory, uint8_t *byte);
+void dma_move_word(int channel, bool card_to_memory, uint16_t *word);
+// For up to dma_quiet_transfers(): when the next `transfers` of the channel
+// reach one stretch of host memory in order (no memory manager between, the
+// address counting up within its page), the channel counts them as moved
+// and the stretch is returned, for the card to move them in; else nullptr.
+uint8_t *dma_take_span(int channel, uint32_t transfers);
 
 // --- the V86 memory manager (v86.cpp) -----------------------------------
 
@@ -105,6 +121,8 @@ void v86_channel_started(int channel, uint32_t first, uint32_t bytes);
 // What the bus reaches for the address the controller puts out.
 uint8_t bus_read(int channel, uint32_t address);
 void bus_write(int channel, uint32_t address, uint8_t v);
+// No manager between: the bus reaches memory at the controller's addresses.
+bool bus_direct();
 
 // --- the card (dsp.cpp) ----------------------------------------------------
 
@@ -112,6 +130,11 @@ void reset_dsp();
 bool dsp_read(uint16_t port, uint8_t *value);
 bool dsp_write(uint16_t port, uint8_t value);
 void dsp_tick();  // one sample clock
+// Up to `most` sample clocks from clock sample `first` on in which nothing
+// but the samples' moving happens: no block ends, no DMA channel reaches
+// terminal count, nothing is complained about; just as many dsp_tick()s
+// would do.  Returns how many it ran: 0 when the next needs dsp_tick().
+uint64_t dsp_run_quiet(uint64_t first, uint64_t most);
 uint32_t card_rate();
 // The rate the card's sample clock runs at as its commands asked (43200
 // before any rate command), before its crystal's error.

@@ -96,6 +96,23 @@ void write_byte(uint32_t linear, uint8_t v)
     *locate(linear) = v;
 }
 
+uint8_t *memory_span(uint32_t linear, uint32_t bytes)
+{
+    if (linear >= MEMORY_BYTES || bytes > MEMORY_BYTES - linear)
+        return nullptr;
+    uint32_t end = linear + bytes;
+    const Mapping *map = mappings();
+    for (int k = 0; k < MAP_COUNT; k++) {
+        const Mapping &m = map[k];
+        if (!m.host || end <= m.linear || linear >= m.linear + m.size)
+            continue;
+        if (linear >= m.linear && end <= m.linear + m.size)
+            return m.host + (linear - m.linear);
+        return nullptr;  // partly an object, partly not
+    }
+    return &ram[linear];
+}
+
 void reset_memory()
 {
     memset(ram, 0, MEMORY_BYTES);

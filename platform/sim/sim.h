@@ -188,6 +188,11 @@ uint32_t bios_ticks();  // the count at 0040:006Ch
 // The audio at the card's input: sample n (counted from power on) as a
 // signed 16-bit value; 8-bit transfers take (s >> 8) + 128.
 void set_input(std::function<int16_t(uint64_t)> source);
+// The same as a stretch of samples, which a long recording's blocks are
+// quicker fed as: samples[k] is heard at clock sample first + k, silence
+// before and after.  The samples are read where they lie, up to the next
+// set_input or set_input_samples.
+void set_input_samples(uint64_t first, const int16_t *samples, size_t count);
 // What the card played, in order, one entry per sample transferred.
 const std::vector<int16_t> &played16();
 const std::vector<uint8_t> &played8();

@@ -130,6 +130,11 @@ void v86_channel_started(int c, uint32_t first, uint32_t bytes)
     }
 }
 
+bool bus_direct()
+{
+    return !manager.v86;
+}
+
 uint8_t bus_read(int c, uint32_t address)
 {
     if (!manager.v86)

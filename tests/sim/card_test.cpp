@@ -265,6 +265,41 @@ TEST(Transfer, EightBitInputWritesShiftedSamplesWhereThePageSays)
     }
 }
 
+TEST(Transfer, AStretchOfInputIsHeardInPlaceWithSilenceAround)
+{
+    struct Case {
+        bool sixteen;
+        int channel;
+        uint8_t command, mode;
+    };
+    const Case cases[] = {{true, 5, 0xBE, 0x10}, {false, 1, 0xCE, 0x00}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sixteen);
+        sim::power_on();
+        CardHandler h;
+        h.hook();
+        int16_t stretch[20];
+        for (int k = 0; k < 20; k++)
+            stretch[k] = (int16_t)(k * 1111 - 9000);
+        program_dma(c.channel, 0x54, 0, 39, 2);  // physical 20000h
+        start(c.command, c.mode, 10);
+        uint64_t t0 = sim::now();
+        sim::set_input_samples(t0 + 5, stretch, 20);
+        sim::run(40);
+        for (int k = 0; k < 40; k++) {
+            int16_t heard = k >= 5 && k < 25 ? stretch[k - 5] : 0;
+            if (c.sixteen)
+                EXPECT_EQ((int16_t)sim::peekw(0x20000 + 2 * k), heard) << k;
+            else
+                EXPECT_EQ(sim::peekb(0x20000 + k),
+                          (uint8_t)((heard >> 8) + 128))
+                    << k;
+        }
+        EXPECT_EQ(h.runs, 4);
+        EXPECT_TRUE(sim::hardware_complaints().empty());
+    }
+}
+
 TEST(Mixer, OnlyDsp4CardsHaveTheInterruptAndSettingRegisters)
 {
     struct Case {
@@ -497,4 +532,15 @@ TEST(TimeBase, TheBiosTicksAtEighteenPointTwoHertzAndChannelZeroCountsDown)
     b = (uint16_t)(b | inportb(0x40) << 8);
     EXPECT_NEAR((uint16_t)(a - b), 276, 1);  // 10 samples of 27.6 clocks
     EXPECT_TRUE(sim::hardware_complaints().empty());
+}
+
+TEST(TimeBase, KeepsTickingPastAnHour)
+{
+    // 2^32 of the 8254's clocks come after an hour: a count of them in
+    // 2^-32 of a clock must not wrap there.
+    sim::power_on();
+    const uint64_t seconds = 3700;
+    sim::run(seconds * 43200);
+    EXPECT_NEAR((double)sim::pit_clocks(), seconds * 1193182.0, 1.0);
+    EXPECT_EQ(sim::bios_ticks(), seconds * 1193182 / 65536);
 }
