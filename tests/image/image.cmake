@@ -17,26 +17,26 @@ target_link_libraries(kavix_image_tests kavix_clock_model)
 add_executable(kavix_icount bench/image/icount.cpp)
 target_link_libraries(kavix_icount kavix_imagepc kavix_clock_model)
 add_dependencies(kavix_icount dos_KAVIX)
-# The driver's budgets per sample at 4800 values per second, what a
-# 386-class machine needs (README.md, Speed): instructions, and clocks of
-# the clock model on the 386DX and the 486.  Both are exact, not timings: a
-# change that costs instructions or clocks in a hook fails here.  The clock
-# budgets are the figures measured when they came in, plus about 2 %.
+# The driver's budgets per sample at 4800 values per second (README.md,
+# Speed): instructions, as DOSBox charges them, and clocks of the clock
+# model on the 386DX and the 486, which decide which CPU a mode fits.  Both
+# are exact, not timings: a change that costs instructions or clocks in a
+# hook fails here.
 add_test(NAME image_icount COMMAND kavix_icount
   --max demodqfm16=150 --max demodqfm16-table2=150
   --max demodfm8=45 --max demodfm8-table2=45
   --max demodam16=22 --max demodam8=20
   --max modam16=17 --max modam8=17 --max modfm16=17 --max modfm8=17
-  --max386 demodqfm16=733 --max386 demodqfm16-table2=734
-  --max386 demodfm8=239 --max386 demodfm8-table2=240
-  --max386 demodam16=98 --max386 demodam8=91
-  --max386 modam16=117 --max386 modam8=118
-  --max386 modfm16=95 --max386 modfm8=86
-  --max486 demodqfm16=761 --max486 demodqfm16-table2=762
-  --max486 demodfm8=158 --max486 demodfm8-table2=158
-  --max486 demodam16=76 --max486 demodam8=66
-  --max486 modam16=97 --max486 modam8=100
-  --max486 modfm16=79 --max486 modfm8=61)
+  --max386 demodqfm16=590 --max386 demodqfm16-table2=590
+  --max386 demodfm8=120 --max386 demodfm8-table2=120
+  --max386 demodam16=85 --max386 demodam8=80
+  --max386 modam16=95 --max386 modam8=95
+  --max386 modfm16=60 --max386 modfm8=60
+  --max486 demodqfm16=600 --max486 demodqfm16-table2=600
+  --max486 demodfm8=90 --max486 demodfm8-table2=90
+  --max486 demodam16=66 --max486 demodam8=55
+  --max486 modam16=91 --max486 modam8=91
+  --max486 modfm16=70 --max486 modfm8=56)
 set_tests_properties(image_icount PROPERTIES TIMEOUT 120)
 # The README's CPU table comes from this script: it must keep running on
 # what kavix_icount --json writes.
