@@ -15,7 +15,10 @@ enum {
     TICKS_PER_SECOND_X10 = 182,
     // The longest gap between two block interrupts that counts as running:
     // a block lasts 35 ms at the driver's rate.
-    STALL_TICKS = 18
+    STALL_TICKS = 18,
+    // Reads of the DMA count while waiting for it to move: a few
+    // milliseconds on any PC.
+    DMA_STEP_READS = 1000
 };
 
 static volatile uint32_t blocks_done;
@@ -55,11 +58,26 @@ static uint32_t samples_moved(uint32_t blocks, int16_t current, uint16_t count)
     return blocks * length + into;
 }
 
-// Taken right after a tick, with the interrupts off only for the reads.
+// Until the DMA controller's count moves on, for a bounded number of reads:
+// some emulated cards move it in steps of a millisecond's worth of samples,
+// and right after a step it tells where the transfer is.  A real card moves
+// it every sample.
+static void wait_for_dma_step(const sb_channel &ch)
+{
+    uint16_t start = dma_count(ch);
+    for (uint16_t k = 0; k < DMA_STEP_READS; k++) {
+        if (dma_count(ch) != start)
+            return;
+    }
+}
+
+// Taken right after a tick and a step of the DMA count, with the interrupts
+// off only for the reads.
 static snapshot take_snapshot(const sb_channel &ch, bool twice)
 {
     snapshot s;
     for (;;) {
+        wait_for_dma_step(ch);
         uint32_t before = bios_tick_count();
         disable();
         uint16_t pit = pit_count();
@@ -76,6 +94,55 @@ static snapshot take_snapshot(const sb_channel &ch, bool twice)
         return s;
     }
 }
+
+static double clocks_between(const snapshot &a, const snapshot &b)
+{
+    return (double)(b.ticks - a.ticks) * PIT_CLOCKS_PER_TICK +
+           (double)b.clocks - (double)a.clocks;
+}
+
+// Newton's steps from above: the platform has no square root, and these are
+// few and foreground.
+static double square_root(double v)
+{
+    if (v <= 0)
+        return 0;
+    double r = v > 1 ? v : 1;
+    for (int k = 0; k < 200; k++) {
+        double next = (r + v / r) / 2;
+        if (next >= r)
+            break;
+        r = next;
+    }
+    return r;
+}
+
+// The least-squares line through the snapshots, samples over clocks, kept
+// as running means and co-moments, which lose nothing to the size of the
+// counts.
+struct line_fit {
+    double n = 0, mean_x = 0, mean_y = 0, sxx = 0, sxy = 0, syy = 0;
+
+    void add(double x, double y)
+    {
+        n += 1;
+        double dx = x - mean_x;
+        double dy = y - mean_y;
+        mean_x += dx / n;
+        mean_y += dy / n;
+        sxx += dx * (x - mean_x);
+        sxy += dx * (y - mean_y);
+        syy += dy * (y - mean_y);
+    }
+    double slope() const { return sxy / sxx; }
+    double slope_error() const
+    {
+        double residual = syy - slope() * sxy;
+        if (residual < 0)
+            residual = 0;
+        return square_root(residual / (n - 2) / sxx);
+    }
+};
 
 // Waits for the next tick while the blocks keep coming; false when they
 // stopped for STALL_TICKS ticks.
@@ -121,38 +188,45 @@ rate_result measure_rate(bool sixteen, uint16_t seconds, bool pit_twice)
     }
 
     // The first block's interrupt shows that the transfer runs; the
-    // measurement starts on the tick after it.
+    // measurement starts on the tick after it and takes a snapshot on every
+    // tick up to the last.
     uint32_t last_blocks = 0;
     uint32_t quiet = 0;
     bool running = true;
     while (running && blocks_done == 0)
         running = next_tick_running(&last_blocks, &quiet);
-    snapshot first = {0, 0, 0};
-    if (running) {
-        running = next_tick_running(&last_blocks, &quiet);
-        first = take_snapshot(ch, pit_twice);
-    }
     uint32_t ticks = ((uint32_t)seconds * TICKS_PER_SECOND_X10 + 9) / 10;
-    for (uint32_t k = 0; running && k < ticks; k++)
+    snapshot first = {0, 0, 0};
+    snapshot last = first;
+    line_fit fit;
+    for (uint32_t k = 0; running && k <= ticks; k++) {
         running = next_tick_running(&last_blocks, &quiet);
-    snapshot last = running ? take_snapshot(ch, pit_twice) : first;
+        if (!running)
+            break;
+        last = take_snapshot(ch, pit_twice);
+        if (k == 0)
+            first = last;
+        fit.add(clocks_between(first, last),
+                (double)(last.samples - first.samples));
+    }
     stop_sound();
     install_handler_8(0, session);
     install_handler_16(0, session);
-    if (!running)
-        return r;
 
-    double clocks = (double)(last.ticks - first.ticks) * PIT_CLOCKS_PER_TICK +
-                    (double)last.clocks - (double)first.clocks;
+    double clocks = clocks_between(first, last);
     double samples = (double)(last.samples - first.samples);
-    if (clocks <= 0 || samples <= 0)
+    if (!running || fit.n < 3 || clocks <= 0 || samples <= 0)
         return r;
     r.ran = true;
     r.samples = last.samples - first.samples;
     r.seconds = clocks / PIT_HZ;
-    r.hz = samples / r.seconds;
+    r.hz = fit.slope() * PIT_HZ;
+    // Three standard errors of the fitted slope (how far the snapshots
+    // scatter about the line: a card that moves its count in steps scatters
+    // by them), and a sample and a timer step over the whole time.
     double step = pit_twice ? 2.0 : 1.0;
-    r.error_hz = r.hz * (2.0 / samples + 2.0 * step / clocks);
+    r.error_hz = 3.0 * fit.slope_error() * PIT_HZ +
+                 r.hz * (1.0 / samples + step / clocks);
     return r;
 }
 

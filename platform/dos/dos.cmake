@@ -105,7 +105,7 @@ add_executable(kavix_tones tests/dos/tones.cpp)
 # cores.
 set(DOS_SCENARIOS messages nocard vectors foreign cycles calib registers keep
     rx_am rx_fm rx_fm2 rx_rates rx_8bit tx_fm16 tx_fm8 tx_am16 sbpro sb2 sb1
-    wrongcard takenover loadhigh)
+    wrongcard takenover loadhigh kvcheck kvcheck_sbpro)
 foreach(s ${DOS_SCENARIOS})
   add_test(NAME dosbox_${s}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/dos/scenario ${s} ${CMAKE_BINARY_DIR})
