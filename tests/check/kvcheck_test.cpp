@@ -129,6 +129,11 @@ const rate_case RATES[] = {
      "For 8-bit transfers use: KAVIX -c1052\n"},
 };
 
+void PrintTo(const rate_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class rate_test : public ::testing::TestWithParam<rate_case> {};
 
 }  // namespace
@@ -245,6 +250,11 @@ const failure_case FAILURES[] = {
      "FAILED: the card's transfer (its IRQ or DMA channel).\n",
      true},
 };
+
+void PrintTo(const failure_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class failure_test : public ::testing::TestWithParam<failure_case> {};
 
