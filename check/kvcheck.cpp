@@ -4,6 +4,7 @@
 
 #include "check/pctimer.h"
 #include "check/rate.h"
+#include "check/speed.h"
 #include "config/calib.h"
 #include "config/options.h"
 #include "config/settings.h"
@@ -170,5 +171,6 @@ int main(int, char **)
     pc_printf("\nThe rates are measured against the PC's timer, whose crystal "
               "has its own\nerror, typically within 100 ppm (4 Hz): check "
               "the -c against a received\npicture's slant.\n");
+    report_speed();
     pc_exit(KVCHECK_PASSED);
 }

@@ -65,7 +65,8 @@ dos_program(KAVIX ${CMAKE_BINARY_DIR}/KAVIX.COM
   ${DOS_DRIVER_SOURCES})
 # KVCHECK.COM checks the card and the PC for KAVIX: the driver's code but
 # KAVIX's program (startup/startup.cpp), with its own (check/).  Never
-# resident; the link lays it out as KAVIX's.
+# resident: laid out as a plain program (its block hooks use the overlay
+# region, where a resident program runs its start-up).
 file(GLOB DOS_CHECK_SOURCES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
   check/*.cpp)
 set(DOS_KVCHECK_SOURCES ${DOS_DRIVER_SOURCES})

@@ -129,6 +129,11 @@ const rate_case RATES[] = {
      "For 8-bit transfers use: KAVIX -c1052\n"},
 };
 
+void PrintTo(const rate_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class rate_test : public ::testing::TestWithParam<rate_case> {};
 
 }  // namespace
@@ -160,6 +165,14 @@ TEST_P(rate_test, MeasuresTheRateAndPrintsTheExactCorrection)
         EXPECT_LT(error, 0.1) << text;
     }
     EXPECT_NE(text.find("typically within 100 ppm"), std::string::npos);
+    // The simulated PC's timer stands still while code runs: the speed of
+    // every mode is reported as not timed, and the run still passes.
+    size_t untimed = 0;
+    for (size_t at = text.find("not timed: the PC's timer stands still");
+         at != std::string::npos;
+         at = text.find("not timed: the PC's timer stands still", at + 1))
+        untimed++;
+    EXPECT_EQ(untimed, 8u) << text;
     bool receives = c.version >= sim::DSP_302;
     EXPECT_EQ(text.find("This card cannot receive") == std::string::npos,
               receives)
@@ -245,6 +258,11 @@ const failure_case FAILURES[] = {
      "FAILED: the card's transfer (its IRQ or DMA channel).\n",
      true},
 };
+
+void PrintTo(const failure_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class failure_test : public ::testing::TestWithParam<failure_case> {};
 
