@@ -1,6 +1,7 @@
 // The rate measurement: the driver's output transfer of silence, counted.
 #include "check/rate.h"
 
+#include "check/numbers.h"
 #include "check/pctimer.h"
 #include "config/calib.h"
 #include "config/settings.h"
@@ -99,22 +100,6 @@ static double clocks_between(const snapshot &a, const snapshot &b)
 {
     return (double)(b.ticks - a.ticks) * PIT_CLOCKS_PER_TICK +
            (double)b.clocks - (double)a.clocks;
-}
-
-// Newton's steps from above: the platform has no square root, and these are
-// few and foreground.
-static double square_root(double v)
-{
-    if (v <= 0)
-        return 0;
-    double r = v > 1 ? v : 1;
-    for (int k = 0; k < 200; k++) {
-        double next = (r + v / r) / 2;
-        if (next >= r)
-            break;
-        r = next;
-    }
-    return r;
 }
 
 // The least-squares line through the snapshots, samples over clocks, kept
