@@ -4,6 +4,7 @@
 
 #include "check/pctimer.h"
 #include "check/rate.h"
+#include "check/level.h"
 #include "check/speed.h"
 #include "config/calib.h"
 #include "config/options.h"
@@ -16,6 +17,7 @@
 
 enum {
     DEFAULT_SECONDS = 30,
+    LEVEL_SECONDS = 3,  // of recording, for the input level
     MAX_SECONDS = 3600,
     ARG_BYTES = 12,  // "-t" and its number, as far as it is read
     // The probe asks for 8-bit channel 1, as the install's does; the check
@@ -172,5 +174,6 @@ int main(int, char **)
               "has its own\nerror, typically within 100 ppm (4 Hz): check "
               "the -c against a received\npicture's slant.\n");
     report_speed();
+    report_level(LEVEL_SECONDS);
     pc_exit(KVCHECK_PASSED);
 }

@@ -10,19 +10,23 @@ enum : uint16_t {
     BIOS_DATA_SEGMENT = 0x40,
     BIOS_TICK_COUNT = 0x6C,
     // A tick lasts 54.9 ms; the waits count whole milliseconds.
-    TICK_MS = 55
+    TICK_MS = 55,
+    TICK_READ_TRIES = 4
 };
 
 uint32_t bios_tick_count(void)
 {
     farptr p = make_far(BIOS_DATA_SEGMENT, BIOS_TICK_COUNT);
-    // Twice alike, so that a tick between the two words is not half seen.
-    for (;;) {
-        uint32_t a = far_peekw(p) | (uint32_t)far_peekw(far_add(p, 2)) << 16;
+    // Twice alike, so that a tick between the two words is not half seen
+    // (a few tries: ticks are 55 ms apart).
+    uint32_t a = 0;
+    for (int k = 0; k < TICK_READ_TRIES; k++) {
+        a = far_peekw(p) | (uint32_t)far_peekw(far_add(p, 2)) << 16;
         uint32_t b = far_peekw(p) | (uint32_t)far_peekw(far_add(p, 2)) << 16;
         if (a == b)
-            return a;
+            break;
     }
+    return a;
 }
 
 uint16_t pit_count(void)

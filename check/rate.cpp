@@ -1,6 +1,7 @@
 // The rate measurement: the driver's output transfer of silence, counted.
 #include "check/rate.h"
 
+#include "check/numbers.h"
 #include "check/pctimer.h"
 #include "config/calib.h"
 #include "config/settings.h"
@@ -18,7 +19,8 @@ enum {
     STALL_TICKS = 18,
     // Reads of the DMA count while waiting for it to move: a few
     // milliseconds on any PC.
-    DMA_STEP_READS = 1000
+    DMA_STEP_READS = 1000,
+    SNAPSHOT_TRIES = 4
 };
 
 static volatile uint32_t blocks_done;
@@ -76,7 +78,9 @@ static void wait_for_dma_step(const sb_channel &ch)
 static snapshot take_snapshot(const sb_channel &ch, bool twice)
 {
     snapshot s;
-    for (;;) {
+    // A tick between the reads means another try; ticks are 55 ms apart, so
+    // the last of a few tries is taken as it is.
+    for (int tries = 0;; tries++) {
         wait_for_dma_step(ch);
         uint32_t before = bios_tick_count();
         disable();
@@ -86,7 +90,7 @@ static snapshot take_snapshot(const sb_channel &ch, bool twice)
         uint16_t count = dma_count(ch);
         enable();
         uint32_t after = bios_tick_count();
-        if (before != after)
+        if (before != after && tries < SNAPSHOT_TRIES)
             continue;  // a tick came between: its count is not this one's
         s.ticks = before;
         s.clocks = clocks_into_tick(pit, twice);
@@ -99,22 +103,6 @@ static double clocks_between(const snapshot &a, const snapshot &b)
 {
     return (double)(b.ticks - a.ticks) * PIT_CLOCKS_PER_TICK +
            (double)b.clocks - (double)a.clocks;
-}
-
-// Newton's steps from above: the platform has no square root, and these are
-// few and foreground.
-static double square_root(double v)
-{
-    if (v <= 0)
-        return 0;
-    double r = v > 1 ? v : 1;
-    for (int k = 0; k < 200; k++) {
-        double next = (r + v / r) / 2;
-        if (next >= r)
-            break;
-        r = next;
-    }
-    return r;
 }
 
 // The least-squares line through the snapshots, samples over clocks, kept

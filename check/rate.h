@@ -9,9 +9,10 @@
 struct rate_result {
     bool ran;          // the transfer ran from the first tick to the last
     double hz;         // the measured rate
-    double error_hz;   // its bound from counting: a sample and a timer step
-                       // at each end
-    uint32_t samples;  // counted between the two ends
+    double error_hz;   // its uncertainty: three standard errors of the line
+                       // fitted through the snapshots, and a sample and a
+                       // timer step over the whole time
+    uint32_t samples;  // counted from the first snapshot to the last
     double seconds;    // by the PC's timer
 };
 

@@ -4,6 +4,7 @@
 // its exit code, and the card reset, every vector and mask as found.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -330,3 +331,89 @@ TEST(kvcheck_options, TakesTheMeasuredTimeAndRefusesOthers)
         expect_left_as_found(before);
     }
 }
+
+namespace {
+
+struct level_case {
+    const char *name;
+    sim::DspVersion version;
+    std::vector<std::string> env;
+    double amplitude;   // of a 1900 Hz tone at the input; 0: silence
+    const char *lines;  // what the level report ends with
+};
+
+const level_case LEVELS[] = {
+    {"QuadratureInside",
+     sim::DSP_405,
+     {BLASTER16},
+     1000,
+     "Peak 1000 (-30.3 dBFS), RMS 707 (-33.3 dBFS).\nInside the window of "
+     "the quadrature FM (16-bit) demodulator (peak -33 to -27 dBFS).\n"},
+    {"QuadratureLoud",
+     sim::DSP_405,
+     {BLASTER16},
+     10000,
+     "Peak 10000 (-10.3 dBFS), RMS 7071 (-13.3 dBFS).\nOutside the window "
+     "of the quadrature FM (16-bit) demodulator (peak -33 to -27 dBFS):\n"
+     "lower the mixer's input gain by 20 dB.\n"},
+    {"ZeroCrossingInside",
+     sim::DSP_405,
+     {},
+     16000,
+     "Inside the window of the zero-crossing FM (8-bit) demodulator (peak -9 "
+     "to -1 dBFS).\n"},
+    {"ZeroCrossingQuiet",
+     sim::DSP_302,
+     {},
+     1000,
+     "Outside the window of the zero-crossing FM (8-bit) demodulator (peak "
+     "-9 to -1 dBFS):\nraise the mixer's input gain by 26 dB.\n"},
+    {"Silence",
+     sim::DSP_405,
+     {BLASTER16},
+     0,
+     "The input is silent: is the radio connected, and the mixer's input "
+     "on?\n"},
+    {"CannotReceive",
+     sim::DSP_201,
+     {},
+     1000,
+     "This card cannot receive at KAVIX's rate: no input level.\n"},
+};
+
+void PrintTo(const level_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class level_test : public ::testing::TestWithParam<level_case> {};
+
+}  // namespace
+
+TEST_P(level_test, ReportsTheLevelAgainstTheDemodulatorsWindow)
+{
+    const level_case &c = GetParam();
+    sim::Card card;
+    card.version = c.version;
+    sim::power_on(card);
+    machine_state before = as_found();
+    double amplitude = c.amplitude;
+    sim::set_input([amplitude](uint64_t n) {
+        return (int16_t)(amplitude *
+                         sin(2 * M_PI * 1900.0 * (double)n / 43200.0));
+    });
+    sim::clear_console();
+    sim::Outcome out = sim::run_program(kvcheck_main, {"-t1"}, c.env);
+    const std::string &text = sim::console();
+    // Information only: the run passes whatever the level.
+    EXPECT_EQ(out.exit_code, KVCHECK_PASSED) << text;
+    std::string tail = c.lines;
+    ASSERT_GE(text.size(), tail.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+    expect_left_as_found(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, level_test, ::testing::ValuesIn(LEVELS),
+                         [](const ::testing::TestParamInfo<level_case> &p) {
+                             return std::string(p.param.name);
+                         });
