@@ -13,7 +13,7 @@ mkdir -p "$out"
 FLAGS="-m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
  -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib -std=c++17
  -Wall -Wextra -I$src"
-files=$(cd "$src" && ls startup/*.cpp host/*.cpp session/*.cpp signal/*.cpp config/*.cpp sb/*.cpp platform/runtime/*.cpp 2>/dev/null || true)
+files=$(cd "$src" && ls check/*.cpp startup/*.cpp host/*.cpp session/*.cpp signal/*.cpp config/*.cpp sb/*.cpp platform/runtime/*.cpp 2>/dev/null || true)
 [ -n "$files" ] || { echo "no shared sources found"; exit 1; }
 status=0
 objs=""
@@ -46,7 +46,7 @@ fi
 # Include guards, and the guard that keeps a header's C++ from the assembler
 # where .S files include it, are the only conditionals.
 conditionals=$(cd "$src" && grep -nE '^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif)([^a-z]|$)' \
-  startup/*.cpp startup/*.h host/*.cpp host/*.h session/*.cpp session/*.h \
+  check/*.cpp check/*.h startup/*.cpp startup/*.h host/*.cpp host/*.h session/*.cpp session/*.h \
   signal/*.cpp signal/*.h config/*.cpp config/*.h sb/*.cpp sb/*.h 2>/dev/null |
   grep -vE '#ifndef KAVIX_[A-Z0-9_]+_H$' | grep -vE '#ifndef __ASSEMBLER__$' || true)
 if [ -n "$conditionals" ]; then

@@ -70,8 +70,8 @@ name=$(basename "$out" .COM)
 objs="$work/platform_dos_crt0.S.o $(echo $objs | tr ' ' '\n' | grep -v platform_dos_crt0.S.o)"
 LD="ld -m elf_i386 --no-warn-rwx-segments --gc-sections"
 
-# A resident program (one with the driver's entry stubs) keeps only what its
-# entry points reach.  A first link from those entry points tells which
+# A resident program (one with the driver's entry stubs and KAVIX's start-up,
+# which makes it resident) keeps only what its entry points reach.  A first link from those entry points tells which
 # sections the rest of the program alone uses; they are renamed .startup.*
 # in copies of the objects, and kavix.ld lays them where nothing resident
 # lives (the jump at 100h stays where DOS enters).  The overlay region's
@@ -79,7 +79,7 @@ LD="ld -m elf_i386 --no-warn-rwx-segments --gc-sections"
 # .overlay.* there too: kavix.ld lays them behind .bss, whose wildcard would
 # take them otherwise.
 overlay=".bss.qfm=.overlay.qfm .bss.outsignal=.overlay.outsignal .bss.outsignal8=.overlay.outsignal8 .bss.fm_steps=.overlay.fm_steps"
-if [ -f "$work/platform_dos_entries.S.o" ]; then
+if [ -f "$work/platform_dos_entries.S.o" ] && [ -f "$work/startup_startup.cpp.o" ]; then
   $LD -T "$src/platform/dos/resident.ld" --print-gc-sections \
       -o "$work/$name.resident.elf" $objs 2> "$work/$name.gc" || {
     cat "$work/$name.gc" >&2; exit 1; }

@@ -36,7 +36,7 @@ file(GLOB DOS_OFFSETS RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
   */i386/offsets.cpp)
 list(APPEND DOS_DRIVER_SOURCES ${DOS_TWINS} ${DOS_OFFSETS})
 file(GLOB DOS_HEADERS CONFIGURE_DEPENDS
-  startup/*.h host/*.h session/*.h signal/*.h config/*.h sb/*.h */i386/*.h
+  check/*.h startup/*.h host/*.h session/*.h signal/*.h config/*.h sb/*.h */i386/*.h
   */i386/*.inc platform/*.h platform/dos/*.h)
 # HOST.COM draws the demo's test picture with the Linux command's definitions.
 list(APPEND DOS_HEADERS ${CMAKE_SOURCE_DIR}/cli/marker_format.h
@@ -63,6 +63,18 @@ dos_program(KAVIX ${CMAKE_BINARY_DIR}/KAVIX.COM
   ${DOS_PLATFORM} platform/dos/entries.S platform/dos/lineprobe.S
   platform/dos/entrypoints.cpp
   ${DOS_DRIVER_SOURCES})
+# KVCHECK.COM checks the card and the PC for KAVIX: the driver's code but
+# KAVIX's program (startup/startup.cpp), with its own (check/).  Never
+# resident: laid out as a plain program (its block hooks use the overlay
+# region, where a resident program runs its start-up).
+file(GLOB DOS_CHECK_SOURCES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
+  check/*.cpp)
+set(DOS_KVCHECK_SOURCES ${DOS_DRIVER_SOURCES})
+list(REMOVE_ITEM DOS_KVCHECK_SOURCES startup/startup.cpp)
+dos_program(KVCHECK ${CMAKE_BINARY_DIR}/KVCHECK.COM
+  ${DOS_PLATFORM} platform/dos/entries.S platform/dos/lineprobe.S
+  platform/dos/entrypoints.cpp
+  ${DOS_KVCHECK_SOURCES} ${DOS_CHECK_SOURCES})
 # HOST.COM stands in for the host in the picture demo and in the tests.
 dos_program(HOST ${CMAKE_BINARY_DIR}/dos/HOST.COM
   ${DOS_PLATFORM} tests/dos/host.cpp tests/dos/keep.S)
@@ -94,7 +106,7 @@ add_executable(kavix_tones tests/dos/tones.cpp)
 # cores.
 set(DOS_SCENARIOS messages nocard vectors foreign cycles calib registers keep
     rx_am rx_fm rx_fm2 rx_rates rx_8bit tx_fm16 tx_fm8 tx_am16 sbpro sb2 sb1
-    wrongcard takenover loadhigh)
+    wrongcard takenover loadhigh kvcheck kvcheck_sbpro)
 foreach(s ${DOS_SCENARIOS})
   add_test(NAME dosbox_${s}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/dos/scenario ${s} ${CMAKE_BINARY_DIR})
