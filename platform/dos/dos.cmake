@@ -112,3 +112,10 @@ foreach(s ${DOS_SCENARIOS})
     COMMAND ${CMAKE_SOURCE_DIR}/tests/dos/scenario ${s} ${CMAKE_BINARY_DIR})
   set_tests_properties(dosbox_${s} PROPERTIES TIMEOUT 300 LABELS dosbox PROCESSORS 2)
 endforeach()
+
+# The release archive (tools/release) checked, unzipped into a fresh folder
+# and run there in DOSBox; skipped while one of its inputs is not built.
+add_test(NAME dosbox_release
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/release/release-check ${CMAKE_BINARY_DIR})
+set_tests_properties(dosbox_release PROPERTIES TIMEOUT 300 LABELS dosbox
+  PROCESSORS 2 SKIP_RETURN_CODE 77)
