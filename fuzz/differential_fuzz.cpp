@@ -31,27 +31,20 @@ enum {
     CARD_RATE = 43200
 };
 
-struct Installation {
-    sim::DspVersion version;
-    uint8_t major, minor;
-    const char *tail;
-    bool wide;
-    const char *blaster;
-    uint16_t base;
-    uint8_t irq, dma8, dma16;
-};
+using image::crlf;
+using image::first_difference;
+using image::install_of;
+using image::Installation;
 
 const Installation INSTALLATIONS[] = {
-    {sim::DSP_405, 4, 5, " -K3F8", true, "A220 I5 D1 H5 T6", 0x220, 5, 1, 5},
-    {sim::DSP_405, 4, 5, " -K3F8 -A", true, "A220 I5 D1 H5 T6", 0x220, 5, 1, 5},
-    {sim::DSP_405, 4, 5, " -K3F8 -H8", false, "A220 I5 D1 H5 T6", 0x220, 5, 1,
-     5},
-    {sim::DSP_405, 4, 5, " -K3F8 -H8 -A", false, "A220 I5 D1 H5 T6", 0x220, 5,
-     1, 5},
-    {sim::DSP_302, 3, 2, " -K3F8", false, "A220 I5 D1 H5 T6", 0x220, 5, 1, 5},
-    {sim::DSP_302, 3, 2, " -K3F8 -A", false, "A220 I5 D1 H5 T6", 0x220, 5, 1,
-     5},
-    {sim::DSP_405, 4, 5, " -K2F8", true, "A240 I10 D3 H7 T6", 0x240, 10, 3, 7},
+    {"Dsp405Wide", sim::DSP_405, 4, 5, " -K3F8", true},
+    {"Dsp405WideAm", sim::DSP_405, 4, 5, " -K3F8 -A", true},
+    {"Dsp405Narrow", sim::DSP_405, 4, 5, " -K3F8 -H8", false},
+    {"Dsp405NarrowAm", sim::DSP_405, 4, 5, " -K3F8 -H8 -A", false},
+    {"Dsp302", sim::DSP_302, 3, 2, " -K3F8", false},
+    {"Dsp302Am", sim::DSP_302, 3, 2, " -K3F8 -A", false},
+    {"Dsp405Irq10", sim::DSP_405, 4, 5, " -K2F8", true, "A240 I10 D3 H7 T6",
+     0x240, 10, 3, 7, 0x2F8},
 };
 
 // Rates at the pacing's and the driver's edges; any other 16-bit rate too.
@@ -115,41 +108,6 @@ image::Source signal_from(FuzzedDataProvider &in)
         };
     }
     }
-}
-
-image::Install install_of(const Installation &s, const std::string &extra)
-{
-    image::Install how;
-    how.card.dsp_major = s.major;
-    how.card.dsp_minor = s.minor;
-    how.card.base = s.base;
-    how.card.irq = s.irq;
-    how.card.dma8 = s.dma8;
-    how.card.dma16 = s.dma16;
-    how.tail = std::string(s.tail) + extra;
-    how.environment = {std::string("BLASTER=") + s.blaster};
-    return how;
-}
-
-template <typename T>
-long first_difference(const std::vector<T> &a, const std::vector<T> &b)
-{
-    size_t n = std::min(a.size(), b.size());
-    for (size_t k = 0; k < n; k++)
-        if (a[k] != b[k])
-            return (long)k;
-    return a.size() == b.size() ? -1 : (long)n;
-}
-
-std::string crlf(const std::string &s)
-{
-    std::string out;
-    for (char c : s) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 image::ImageDriver &dos()

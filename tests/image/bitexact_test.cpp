@@ -25,6 +25,11 @@
 
 namespace {
 
+using image::crlf;
+using image::first_difference;
+using image::install_of;
+using image::Installation;
+
 enum { BLOCK = image::LinuxDriver::BLOCK, CARD_RATE = 43200 };
 
 // --- what goes in ----------------------------------------------------------------
@@ -106,18 +111,6 @@ int rx_blocks(uint16_t rate)
 
 // --- installations -----------------------------------------------------------------
 
-struct Installation {
-    const char *name;
-    sim::DspVersion version;
-    uint8_t major, minor;
-    const char *tail;
-    bool wide;  // 16-bit transfers
-    const char *blaster = "A220 I5 D1 H5 T6";
-    uint16_t base = 0x220;
-    uint8_t irq = 5, dma8 = 1, dma16 = 5;
-    uint16_t keying = 0x3F8;
-};
-
 const Installation WIDE = {"Dsp405Wide", sim::DSP_405, 4, 5, " -K3F8", true};
 const Installation WIDE_AM = {"Dsp405WideAm", sim::DSP_405, 4, 5,
                               " -K3F8 -A",    true};
@@ -134,21 +127,6 @@ const Installation OTHER = {
     "Dsp405Irq10",       sim::DSP_405, 4,  5, " -K2F8", true,
     "A240 I10 D3 H7 T6", 0x240,        10, 3, 7,        0x2F8};
 
-// `extra` is more of the command tail, e.g. a correction.
-image::Install install_of(const Installation &s, const std::string &extra = "")
-{
-    image::Install how;
-    how.card.dsp_major = s.major;
-    how.card.dsp_minor = s.minor;
-    how.card.base = s.base;
-    how.card.irq = s.irq;
-    how.card.dma8 = s.dma8;
-    how.card.dma16 = s.dma16;
-    how.tail = s.tail + extra;
-    how.environment = {std::string("BLASTER=") + s.blaster};
-    return how;
-}
-
 class BitExact : public ::testing::Test {
 protected:
     void install(const Installation &s, const std::string &extra = "")
@@ -164,17 +142,6 @@ protected:
         EXPECT_EQ(dos_->identify(&a), linux_.identify(&b));
         EXPECT_EQ(a, b);
         EXPECT_FALSE(a.empty());
-    }
-
-    static std::string crlf(const std::string &s)
-    {
-        std::string out;
-        for (char c : s) {
-            if (c == '\n')
-                out += '\r';
-            out += c;
-        }
-        return out;
     }
 
     // Every signal at every rate in this receive mode; the queue of values
@@ -298,17 +265,6 @@ protected:
         }
         EXPECT_TRUE(dos_->complaints().empty()) << complaints();
         expect_same_commands(0x90);
-    }
-
-    template <typename T>
-    static long first_difference(const std::vector<T> &a,
-                                 const std::vector<T> &b)
-    {
-        size_t n = std::min(a.size(), b.size());
-        for (size_t k = 0; k < n; k++)
-            if (a[k] != b[k])
-                return (long)k;
-        return a.size() == b.size() ? -1 : (long)n;
     }
 
     std::string complaints() const

@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -131,6 +132,58 @@ private:
     bool held_ = false;
     uint8_t held_value_ = 0;
 };
+
+// A card and the command line KAVIX is installed with, the same for both.
+struct Installation {
+    const char *name;
+    sim::DspVersion version;
+    uint8_t major, minor;
+    const char *tail;
+    bool wide;  // 16-bit transfers
+    const char *blaster = "A220 I5 D1 H5 T6";
+    uint16_t base = 0x220;
+    uint8_t irq = 5, dma8 = 1, dma16 = 5;
+    uint16_t keying = 0x3F8;
+};
+
+// `extra` is more of the command tail, e.g. a correction.
+inline Install install_of(const Installation &s, const std::string &extra = "")
+{
+    Install how;
+    how.card.dsp_major = s.major;
+    how.card.dsp_minor = s.minor;
+    how.card.base = s.base;
+    how.card.irq = s.irq;
+    how.card.dma8 = s.dma8;
+    how.card.dma16 = s.dma16;
+    how.tail = s.tail + extra;
+    how.environment = {std::string("BLASTER=") + s.blaster};
+    return how;
+}
+
+// The Linux build's console output as DOS writes it, with CR LF.
+inline std::string crlf(const std::string &s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// Where two sequences first differ (the shorter one's length when one is
+// the other's start), or -1 when they are the same.
+template <typename T>
+long first_difference(const std::vector<T> &a, const std::vector<T> &b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t k = 0; k < n; k++)
+        if (a[k] != b[k])
+            return (long)k;
+    return a.size() == b.size() ? -1 : (long)n;
+}
 
 }  // namespace image
 
