@@ -9,9 +9,7 @@ set -eu
 kavix=$1
 work=$2
 . "$(dirname "$0")/lib.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+enter_fresh_dir "$work"
 : > empty.wav
 sox -n -r 44100 tone.wav synth 1 sine 1900
 head -c 20000 tone.wav > cut.wav

@@ -15,9 +15,7 @@ kavix=$1
 picture=$2
 work=$3
 . "$(dirname "$0")/lib.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+enter_fresh_dir "$work"
 "$picture" test test.png
 "$kavix" transmit test.png --marker -b 16 -r 1200 -q -o fm.wav
 "$kavix" transmit test.png --marker -m am -q -o am.wav

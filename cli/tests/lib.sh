@@ -10,3 +10,9 @@ finish() {
 }
 # The bytes of a file, one decimal value a line.
 values() { od -An -v -tu1 "$1" | tr -s ' ' '\n' | grep -v '^$'; }
+# Runs the test in an empty work folder of its own.
+enter_fresh_dir() {
+  rm -rf "$1"
+  mkdir -p "$1"
+  cd "$1"
+}

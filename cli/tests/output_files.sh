@@ -9,9 +9,7 @@ set -eu
 kavix=$1
 work=$2
 . "$(dirname "$0")/lib.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+enter_fresh_dir "$work"
 sox -n -r 43200 tone.wav synth 0.2 sine 1900
 printf '\000\020\040\077' > values.raw
 # No temporary files anywhere under the work folder.

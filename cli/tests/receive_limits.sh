@@ -9,9 +9,7 @@ set -eu
 kavix=$1
 work=$2
 . "$(dirname "$0")/lib.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+enter_fresh_dir "$work"
 
 # samples at 43200 Hz|values at 4800 a second (a block of 1500 samples
 # brings 166 or 167)

@@ -7,9 +7,7 @@ set -eu
 kavix=$1
 work=$2
 . "$(dirname "$0")/lib.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+enter_fresh_dir "$work"
 
 # receive IN OUT ARGS...: the values, one a line
 receive() {

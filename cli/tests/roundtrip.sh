@@ -11,9 +11,7 @@ kavix=$1
 picture=$2
 work=$3
 . "$(dirname "$0")/lib.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+enter_fresh_dir "$work"
 "$picture" bars bars.png
 # mode card rate mean largest.  The limits are what was measured, with
 # room for the arithmetic that makes it:

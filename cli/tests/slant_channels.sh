@@ -8,9 +8,7 @@ kavix=$1
 picture=$2
 work=$3
 . "$(dirname "$0")/lib.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+enter_fresh_dir "$work"
 "$picture" test test.png
 "$picture" bars bars.png
 
